@@ -1,0 +1,166 @@
+// Load and save of a large collection beside a plain read and write of the same bytes, so the
+// ratio to what the disk and page cache allow shows in one run; and the index walks that every
+// caller of the tree relies on.
+#include "model/CollectionFile.h"
+#include "model/TTovTreeNodes.h"
+#include "platform/FileSystem.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+namespace {
+
+constexpr int kRoots = 100;
+constexpr int kCategories = 10'000;
+constexpr int kLinksPerCategory = 100; // one million links
+
+void fillCollection(TTovTreeNodes& nodes)
+{
+    for (int r = 0; r < kRoots; ++r) {
+        TTovTreeNode* root = nodes.AddChild(nullptr, "Раздел " + std::to_string(r));
+        for (int c = 0; c < kCategories / kRoots; ++c) {
+            TTovTreeNode* node = c == 0 ? root : nodes.AddChild(root, "Category " + std::to_string(c));
+            node->SetImageName("folder.bmp");
+            for (int l = 0; l < kLinksPerCategory; ++l) {
+                const std::string id = std::to_string(r) + "/" + std::to_string(c) + "/" + std::to_string(l);
+                node->LinkAddresses().Add("http://www.example.com/section/page" + id + ".html");
+                node->LinkDescriptions().Add("Описание ссылки " + id);
+            }
+        }
+    }
+}
+
+const std::string& collectionFile()
+{
+    static const std::string path = [] {
+        const auto file = std::filesystem::temp_directory_path() / "pelvor-bench-collection.plv";
+        TTovTreeNodes nodes;
+        fillCollection(nodes);
+        SaveToFile(nodes, file.string());
+        return file.string();
+    }();
+    return path;
+}
+
+std::int64_t fileSize()
+{
+    return static_cast<std::int64_t>(std::filesystem::file_size(collectionFile()));
+}
+
+std::string scratchFile()
+{
+    return (std::filesystem::temp_directory_path() / "pelvor-bench-out.plv").string();
+}
+
+void BM_LoadCollection(benchmark::State& state)
+{
+    const std::string& file = collectionFile();
+    for (auto _ : state) {
+        TTovTreeNodes nodes;
+        LoadFromFile(nodes, file);
+        benchmark::DoNotOptimize(nodes.Count());
+        state.PauseTiming(); // freeing a million strings is not part of the load
+        nodes.Clear();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * fileSize());
+}
+
+void BM_PlainRead(benchmark::State& state)
+{
+    const std::string& file = collectionFile();
+    std::vector<char> block(1 << 16);
+    for (auto _ : state) {
+        std::ifstream in(file, std::ios::binary);
+        while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0)
+            benchmark::DoNotOptimize(block.data());
+    }
+    state.SetBytesProcessed(state.iterations() * fileSize());
+}
+
+void BM_SaveCollection(benchmark::State& state)
+{
+    TTovTreeNodes nodes;
+    LoadFromFile(nodes, collectionFile());
+    const std::string out = scratchFile();
+    for (auto _ : state)
+        SaveToFile(nodes, out);
+    state.SetBytesProcessed(state.iterations() * fileSize());
+    std::remove(out.c_str());
+}
+
+// What a save must at least do: write the bytes to a new file, make them durable, rename it.
+void BM_PlainWrite(benchmark::State& state)
+{
+    std::ifstream in(collectionFile(), std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string out = scratchFile();
+    for (auto _ : state) {
+        const std::string temp = out + ".tmp";
+        {
+            std::ofstream file(temp, std::ios::binary | std::ios::trunc);
+            file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        }
+        platform::SyncFile(temp);
+        platform::ReplaceFile(temp, out);
+    }
+    state.SetBytesProcessed(state.iterations() * fileSize());
+    std::remove(out.c_str());
+}
+
+constexpr int kWalkNodes = 100'000;
+
+TTovTreeNodes& walkTree()
+{
+    static TTovTreeNodes nodes;
+    if (nodes.Count() == 0) {
+        // Ten levels deep in places, wide in others.
+        TTovTreeNode* parent = nullptr;
+        for (int i = 0; i < kWalkNodes; ++i) {
+            TTovTreeNode* node = nodes.AddChild(parent, "n");
+            parent = (i % 10 == 9) ? nullptr : node;
+        }
+    }
+    return nodes;
+}
+
+void BM_IndexWalkAscending(benchmark::State& state)
+{
+    TTovTreeNodes& nodes = walkTree();
+    for (auto _ : state)
+        for (int i = 0; i < nodes.Count(); ++i)
+            benchmark::DoNotOptimize(nodes.GetNodeFromIndex(i));
+    state.SetItemsProcessed(state.iterations() * nodes.Count());
+}
+
+void BM_IndexWalkDescending(benchmark::State& state)
+{
+    TTovTreeNodes& nodes = walkTree();
+    for (auto _ : state)
+        for (int i = nodes.Count() - 1; i >= 0; --i)
+            benchmark::DoNotOptimize(nodes.GetNodeFromIndex(i));
+    state.SetItemsProcessed(state.iterations() * nodes.Count());
+}
+
+void BM_AbsoluteIndexWalk(benchmark::State& state)
+{
+    TTovTreeNodes& nodes = walkTree();
+    for (auto _ : state)
+        for (TTovTreeNode* node = nodes.GetFirstNode(); node; node = node->GetNext())
+            benchmark::DoNotOptimize(node->AbsoluteIndex());
+    state.SetItemsProcessed(state.iterations() * nodes.Count());
+}
+
+} // namespace
+
+BENCHMARK(BM_LoadCollection)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveCollection)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IndexWalkAscending)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_IndexWalkDescending)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AbsoluteIndexWalk)->Unit(benchmark::kMicrosecond);

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+
+class TTovTreeNodes;
+
+// Loading and saving a whole collection; the tree view control forwards its own
+// LoadFromFile, SaveToFile, LoadFromStream and SaveToStream here.
+
+// Raises EFOpenError "Cannot open file %s" when the file cannot be opened (the collection is
+// then unchanged) and EReadError for damaged content.
+void LoadFromFile(TTovTreeNodes& nodes, const std::string& fileName);
+void LoadFromStream(TTovTreeNodes& nodes, std::istream& in);
+
+// Writes through a temporary file that replaces the target only when it is complete: on any
+// failure the old file is untouched. Raises EFCreateError "Cannot create file %s" when the
+// file cannot be created, EWriteError when the write does not complete.
+void SaveToFile(const TTovTreeNodes& nodes, const std::string& fileName);
+void SaveToStream(const TTovTreeNodes& nodes, std::ostream& out);

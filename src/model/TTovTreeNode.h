@@ -1,0 +1,133 @@
+#pragma once
+
+#include "model/TStringList.h"
+#include "model/TreeTypes.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TTovTreeNodes;
+class TreeControl;
+
+// One category: caption, icon file name and indexes, and its links as two parallel lists.
+// Nodes are made and destroyed by their collection only; a node keeps its identity when moved.
+class TTovTreeNode
+{
+public:
+    explicit TTovTreeNode(TTovTreeNodes* owner);
+    virtual ~TTovTreeNode();
+
+    TTovTreeNode(const TTovTreeNode&) = delete;
+    TTovTreeNode& operator=(const TTovTreeNode&) = delete;
+
+    TTovTreeNodes* Owner() const { return m_owner; }
+
+    // Entry i of both lists is link i of the category; callers keep them the same length.
+    TStringList& LinkAddresses() { return m_linkAddresses; }
+    const TStringList& LinkAddresses() const { return m_linkAddresses; }
+    TStringList& LinkDescriptions() { return m_linkDescriptions; }
+    const TStringList& LinkDescriptions() const { return m_linkDescriptions; }
+
+    const std::string& Text() const { return m_text; }
+    void SetText(std::string text);
+    const std::string& ImageName() const { return m_imageName; }
+    void SetImageName(std::string name) { m_imageName = std::move(name); }
+    void* Data() const { return m_data; }
+    void SetData(void* data);
+
+    // The visible item that shows the node, for the control's own use; 0 while none does.
+    std::uintptr_t ItemId() const { return m_itemId; }
+    void SetItemId(std::uintptr_t id) { m_itemId = id; }
+
+    int ImageIndex() const { return m_imageIndex; }
+    void SetImageIndex(int index);
+    int SelectedIndex() const { return m_selectedIndex; }
+    void SetSelectedIndex(int index);
+    int OverlayIndex() const { return m_overlayIndex; }
+    void SetOverlayIndex(int index);
+    int StateIndex() const { return m_stateIndex; }
+    void SetStateIndex(int index);
+
+    bool Deleting() const { return m_deleting; }
+    bool InTree() const { return m_inTree; }
+
+    TTovTreeNode* Parent() const { return m_parent; }
+    TTovTreeNode* GetFirstChild() const;
+    TTovTreeNode* GetLastChild() const;
+    TTovTreeNode* GetNextSibling() const;
+    TTovTreeNode* GetPrevSibling() const;
+    TTovTreeNode* GetNextChild(const TTovTreeNode* child) const;
+    TTovTreeNode* GetNext() const;
+    TTovTreeNode* GetPrev() const;
+
+    // Direct children.
+    int Count() const { return static_cast<int>(m_children.size()); }
+    TTovTreeNode* Item(int index) const;
+    int IndexOf(const TTovTreeNode* node) const;
+    // Position among its siblings (the roots for a root).
+    int Index() const { return m_index; }
+
+    int AbsoluteIndex() const;
+    int Level() const;
+    bool HasAsParent(const TTovTreeNode* node) const;
+
+    virtual void MoveTo(TTovTreeNode* destination, TNodeAttachMode mode);
+    void Delete();
+    virtual void Assign(const TTovTreeNode& source);
+
+    void Expand(bool recurse);
+    void Collapse(bool recurse);
+
+    // Display states: they ask and change the visible item. Without a control they read as
+    // false and writes do nothing, except HasChildren, which then tells whether there are children.
+    bool Expanded() const { return state(TNodeState::Expanded); }
+    void SetExpanded(bool on);
+    bool Selected() const { return state(TNodeState::Selected); }
+    void SetSelected(bool on) { setState(TNodeState::Selected, on); }
+    bool Focused() const { return state(TNodeState::Focused); }
+    void SetFocused(bool on) { setState(TNodeState::Focused, on); }
+    bool Cut() const { return state(TNodeState::Cut); }
+    void SetCut(bool on) { setState(TNodeState::Cut, on); }
+    bool DropTarget() const { return state(TNodeState::DropTarget); }
+    void SetDropTarget(bool on) { setState(TNodeState::DropTarget, on); }
+    bool HasChildren() const;
+    void SetHasChildren(bool on) { setState(TNodeState::HasChildren, on); }
+
+    bool IsVisible() const;
+    TRect DisplayRect(bool textOnly) const;
+
+    // Sort the direct children: by the default comparison, or by `compare` when one is given.
+    bool AlphaSort();
+    bool CustomSort(const TTVCompare& compare, std::intptr_t data);
+
+private:
+    friend class TTovTreeNodes;
+
+    TreeControl* control() const;
+    // The first node in tree order after this node's subtree.
+    TTovTreeNode* afterSubtree() const;
+    bool state(TNodeState state) const;
+    void setState(TNodeState state, bool on);
+    void changed();
+    void expandOrCollapse(bool expand, bool recurse);
+
+    TTovTreeNodes* m_owner;
+    TStringList m_linkAddresses;
+    TStringList m_linkDescriptions;
+    std::string m_text;
+    std::string m_imageName;
+    void* m_data = nullptr;
+    std::uintptr_t m_itemId = 0;
+    int m_imageIndex = 0;
+    int m_selectedIndex = 0;
+    int m_overlayIndex = -1;
+    int m_stateIndex = -1;
+    bool m_deleting = false;
+    bool m_inTree = false;
+
+    TTovTreeNode* m_parent = nullptr;
+    int m_index = 0;
+    std::vector<std::unique_ptr<TTovTreeNode>> m_children;
+};

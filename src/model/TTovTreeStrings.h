@@ -1,0 +1,46 @@
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+class TTovTreeNodes;
+
+// A view of a node collection as lines of text, and the reader and writer of collection files.
+// It lives for one load or save and owns nothing.
+class TTovTreeStrings
+{
+public:
+    explicit TTovTreeStrings(TTovTreeNodes& owner) : m_owner(owner) {}
+
+    TTovTreeNodes& Owner() const { return m_owner; }
+
+    // Replaces the collection by the content of a collection file. A file that does not start
+    // with the magic leaves the collection empty and is reported through the invalid-format
+    // handler, not as an error. Damaged content raises EReadError naming `sourceName` and the
+    // byte offset; the categories read before the damage stay.
+    void LoadTreeFromStream(std::istream& in, std::string_view sourceName = "stream");
+    // Writes the collection as a collection file from the stream's current position.
+    void SaveTreeToStream(std::ostream& out) const;
+
+    // Lines: Level tabs, then the caption of the node at that absolute index.
+    std::string Get(int index) const;
+    int Count() const;
+    void* GetObject(int index) const;
+    void PutObject(int index, void* object);
+    // Adds a node by the depth its leading tabs and spaces give; returns the line's index.
+    int Add(std::string_view line);
+    void Insert(int index, std::string caption);
+    void Delete(int index);
+    void Clear();
+    void SetUpdateState(bool updating);
+
+private:
+    TTovTreeNodes& m_owner;
+};
+
+// Called when a file read as a collection does not start with the magic. The window layer shows
+// the "Invalid format" box here; without a handler nothing is shown.
+using InvalidFormatHandler = std::function<void()>;
+void SetInvalidFormatHandler(InvalidFormatHandler handler);

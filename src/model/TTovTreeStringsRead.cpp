@@ -1,0 +1,185 @@
+// The collection file reader: the magic "PLVOR", then each category's record in tree order.
+#include "model/TTovTreeStrings.h"
+
+#include "model/CollectionFormat.h"
+#include "model/TTovTreeNodes.h"
+#include "platform/Errors.h"
+
+#include <cstdint>
+#include <cstring>
+#include <istream>
+#include <vector>
+
+namespace {
+
+InvalidFormatHandler& invalidFormatHandler()
+{
+    static InvalidFormatHandler handler;
+    return handler;
+}
+
+// Reads the stream in large blocks and knows how many bytes are left, so that no length or
+// count is trusted beyond what the rest of the file can hold.
+class RecordReader
+{
+public:
+    RecordReader(std::istream& in, std::string_view sourceName) : m_buffer(*in.rdbuf()), m_name(sourceName)
+    {
+        const auto start = m_buffer.pubseekoff(0, std::ios::cur, std::ios::in);
+        const auto end = m_buffer.pubseekoff(0, std::ios::end, std::ios::in);
+        if (start == std::streampos(-1) || end == std::streampos(-1)) {
+            // A stream without an end to seek to: hold all of it, so its size is known.
+            m_data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            m_blockEnd = m_data.size();
+            m_remaining = 0;
+            m_seekable = false;
+        } else {
+            m_buffer.pubseekpos(start, std::ios::in);
+            m_remaining = static_cast<std::uint64_t>(end - start);
+        }
+    }
+
+    std::uint64_t Offset() const { return m_offset; }
+    std::uint64_t Left() const { return m_blockEnd - m_pos + m_remaining; }
+    bool AtEnd() const { return Left() == 0; }
+
+    // Reads exactly `count` bytes into `out`; false when the stream holds fewer.
+    bool ReadBytes(char* out, std::size_t count)
+    {
+        while (count > 0) {
+            if (m_pos == m_blockEnd && !fill())
+                return false;
+            const std::size_t part = std::min<std::size_t>(count, m_blockEnd - m_pos);
+            std::memcpy(out, m_data.data() + m_pos, part);
+            m_pos += part;
+            m_offset += part;
+            out += part;
+            count -= part;
+        }
+        return true;
+    }
+
+    std::int32_t ReadInt(const char* what)
+    {
+        const std::uint64_t at = m_offset;
+        unsigned char bytes[4];
+        if (!ReadBytes(reinterpret_cast<char*>(bytes), 4))
+            damaged(std::string("the file ends inside ") + what, at);
+        return static_cast<std::int32_t>(std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 |
+                                         std::uint32_t{bytes[2]} << 16 | std::uint32_t{bytes[3]} << 24);
+    }
+
+    // A count of items of at least `itemSize` bytes each.
+    std::int32_t ReadCount(const char* what, std::uint64_t itemSize)
+    {
+        const std::uint64_t at = m_offset;
+        const std::int32_t count = ReadInt(what);
+        if (count < 0 || static_cast<std::uint64_t>(count) * itemSize > Left())
+            damaged(std::string("the ") + what + " " + std::to_string(count) +
+                        " is more than the rest of the file can hold",
+                    at);
+        return count;
+    }
+
+    std::string ReadString(const char* what)
+    {
+        const std::uint64_t at = m_offset;
+        const std::int32_t length = ReadInt(what);
+        if (length < 0 || static_cast<std::uint64_t>(length) > Left())
+            damaged(std::string("the length ") + std::to_string(length) + " of " + what +
+                        " is more than the rest of the file can hold",
+                    at);
+        std::string text(static_cast<std::size_t>(length), '\0');
+        if (!ReadBytes(text.data(), text.size()))
+            damaged(std::string("the file ends inside ") + what, at);
+        return text;
+    }
+
+    [[noreturn]] void damaged(const std::string& what, std::uint64_t at)
+    {
+        throw EReadError("Damaged collection file " + m_name + ": " + what + " at byte " + std::to_string(at));
+    }
+
+private:
+    bool fill()
+    {
+        if (!m_seekable || m_remaining == 0)
+            return false;
+        constexpr std::size_t kBlock = 1 << 16;
+        m_data.resize(kBlock);
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, m_remaining));
+        const auto got = m_buffer.sgetn(m_data.data(), static_cast<std::streamsize>(want));
+        if (got <= 0) {
+            m_remaining = 0;
+            return false;
+        }
+        m_pos = 0;
+        m_blockEnd = static_cast<std::size_t>(got);
+        m_remaining -= static_cast<std::uint64_t>(got);
+        return true;
+    }
+
+    std::streambuf& m_buffer;
+    std::string m_name;
+    std::vector<char> m_data;
+    std::size_t m_pos = 0;
+    std::size_t m_blockEnd = 0;
+    std::uint64_t m_remaining = 0;
+    std::uint64_t m_offset = 0;
+    bool m_seekable = true;
+};
+
+} // namespace
+
+void SetInvalidFormatHandler(InvalidFormatHandler handler)
+{
+    invalidFormatHandler() = std::move(handler);
+}
+
+void TTovTreeStrings::LoadTreeFromStream(std::istream& in, std::string_view sourceName)
+{
+    struct UpdateLock
+    {
+        TTovTreeNodes& nodes;
+        explicit UpdateLock(TTovTreeNodes& n) : nodes(n) { nodes.BeginUpdate(); }
+        ~UpdateLock() { nodes.EndUpdate(); }
+    } lock(m_owner);
+
+    m_owner.Clear();
+    RecordReader reader(in, sourceName);
+    char magic[kCollectionMagic.size()];
+    if (!reader.ReadBytes(magic, sizeof magic) || std::string_view(magic, sizeof magic) != kCollectionMagic) {
+        if (const auto& handler = invalidFormatHandler())
+            handler();
+        return;
+    }
+
+    // Categories whose children are still to come, with how many; a file may nest deeper than
+    // the stack would allow recursion to go.
+    std::vector<std::pair<TTovTreeNode*, std::int32_t>> open;
+    for (;;) {
+        while (!open.empty() && open.back().second == 0)
+            open.pop_back();
+        if (open.empty() && reader.AtEnd())
+            break;
+        TTovTreeNode* parent = nullptr;
+        if (!open.empty()) {
+            parent = open.back().first;
+            --open.back().second;
+        }
+        TTovTreeNode* node = m_owner.AddChild(parent, reader.ReadString("a category caption"));
+        node->SetImageName(reader.ReadString("an image name"));
+        const std::int32_t links = reader.ReadCount("link count", kMinLinkSize);
+        TStringList& addresses = node->LinkAddresses();
+        TStringList& descriptions = node->LinkDescriptions();
+        addresses.Reserve(links);
+        descriptions.Reserve(links);
+        for (std::int32_t i = 0; i < links; ++i) {
+            addresses.Add(reader.ReadString("a link address"));
+            descriptions.Add(reader.ReadString("a link description"));
+        }
+        const std::int32_t children = reader.ReadCount("child count", kMinRecordSize);
+        if (children > 0)
+            open.emplace_back(node, children);
+    }
+}

@@ -1,0 +1,58 @@
+#include "platform/SaveFile.h"
+
+#include "platform/Errors.h"
+#include "platform/FileSystem.h"
+
+#include <cstdio>
+
+namespace platform {
+
+SaveFile::SaveFile(std::string path) : m_path(ResolveSaveTarget(path))
+{
+    m_tempPath = MakeTempFileBeside(m_path);
+    if (!m_tempPath.empty())
+        m_stream.open(m_tempPath, std::ios::binary | std::ios::trunc);
+    if (m_tempPath.empty() || !m_stream.is_open()) {
+        discard();
+        throw EFCreateError(FormatMessage("Cannot create file %s", path));
+    }
+}
+
+SaveFile::~SaveFile()
+{
+    if (!m_committed)
+        discard();
+}
+
+void SaveFile::Commit()
+{
+    m_stream.flush();
+    const bool written = static_cast<bool>(m_stream);
+    m_stream.close();
+    std::string reason;
+    if (!written || m_stream.fail())
+        reason = "the data could not be written";
+    else if (!SyncFile(m_tempPath))
+        reason = LastSystemError();
+    if (reason.empty()) {
+        CopyAccessRights(m_path, m_tempPath);
+        if (!ReplaceFile(m_tempPath, m_path))
+            reason = LastSystemError();
+    }
+    if (!reason.empty()) {
+        discard();
+        throw EWriteError("Cannot write file " + m_path + ": " + reason);
+    }
+    m_committed = true;
+}
+
+void SaveFile::discard()
+{
+    if (m_stream.is_open())
+        m_stream.close();
+    if (!m_tempPath.empty())
+        std::remove(m_tempPath.c_str());
+    m_tempPath.clear();
+}
+
+} // namespace platform

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <fstream>
+#include <string>
+
+namespace platform {
+
+// Writes a file through a temporary file beside it. The target is replaced only by Commit(),
+// so a failed or abandoned save never leaves a half-written file in place of a good one.
+class SaveFile
+{
+public:
+    // Raises EFCreateError "Cannot create file %s" when no file can be created there.
+    explicit SaveFile(std::string path);
+    ~SaveFile();
+
+    SaveFile(const SaveFile&) = delete;
+    SaveFile& operator=(const SaveFile&) = delete;
+
+    std::ostream& Stream() { return m_stream; }
+
+    // Flushes, makes the data durable and replaces the target; raises EWriteError on failure,
+    // after which the target is untouched and the temporary file is gone.
+    void Commit();
+
+private:
+    void discard();
+
+    std::string m_path;
+    std::string m_tempPath;
+    std::ofstream m_stream;
+    bool m_committed = false;
+};
+
+} // namespace platform

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Text in the user's code page. The program keeps every string as bytes; these routines are
+// the only place that knows how those bytes map to letters, so case rules do not depend on the
+// process locale. On Linux the code page is UTF-8, and a string that is not valid UTF-8 is
+// taken as Windows-1251, the code page of collections and language files written on Russian
+// Windows.
+namespace platform {
+
+// The letters of a byte string.
+std::u32string DecodeText(std::string_view bytes);
+
+// Letters as bytes of the user's code page.
+std::string EncodeText(std::u32string_view text);
+
+// The same text as UTF-8, for output that must be UTF-8 (JSON, the widget toolkit).
+std::string ToUtf8(std::string_view bytes);
+
+bool IsValidUtf8(std::string_view bytes);
+
+// Case mapping of user text. A string keeps its encoding: a Windows-1251 string stays one.
+std::string AnsiUpperCase(std::string_view text);
+std::string AnsiLowerCase(std::string_view text);
+
+// Comparison without regard to case: < 0, 0 or > 0.
+int AnsiCompareText(std::string_view a, std::string_view b);
+bool AnsiSameText(std::string_view a, std::string_view b);
+
+// Case-sensitive comparison in the order a user expects: letters alphabetically first, and
+// only where two texts differ in case alone does the lower-case letter come first.
+int AnsiCompareStr(std::string_view a, std::string_view b);
+
+char32_t ToUpperChar(char32_t c);
+char32_t ToLowerChar(char32_t c);
+
+} // namespace platform

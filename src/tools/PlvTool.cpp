@@ -1,0 +1,120 @@
+#include "tools/PlvTool.h"
+
+#include "model/CollectionFile.h"
+#include "model/TTovTreeNodes.h"
+#include "model/TTovTreeStrings.h"
+#include "platform/Errors.h"
+#include "platform/Text.h"
+
+#include <cstdio>
+#include <ostream>
+
+namespace {
+
+constexpr const char* kUsage = "usage: plvtool json FILE        print the collection as JSON\n"
+                               "       plvtool copy IN OUT      read IN and write it to OUT\n"
+                               "       plvtool check FILE       check that FILE is a sound collection\n";
+
+void writeJsonString(std::ostream& out, const std::string& bytes)
+{
+    out << '"';
+    for (const char ch : platform::ToUtf8(bytes)) {
+        const auto c = static_cast<unsigned char>(ch);
+        switch (c) {
+        case '"': out << "\\\""; break;
+        case '\\': out << "\\\\"; break;
+        case '\b': out << "\\b"; break;
+        case '\f': out << "\\f"; break;
+        case '\n': out << "\\n"; break;
+        case '\r': out << "\\r"; break;
+        case '\t': out << "\\t"; break;
+        default:
+            if (c < 0x20) {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+                out << escaped;
+            } else {
+                out << ch;
+            }
+        }
+    }
+    out << '"';
+}
+
+void writeJson(std::ostream& out, const TTovTreeNodes& nodes)
+{
+    // Tree order with an explicit depth, so that deep nesting needs no recursion.
+    out << '[';
+    int openLevels = 0;
+    for (const TTovTreeNode* node = nodes.GetFirstNode(); node; node = node->GetNext()) {
+        const int level = node->Level();
+        // The previous node's children are open: a node on that level is its first child,
+        // any other closes arrays down to its own level and follows a sibling.
+        if (level < openLevels) {
+            for (; openLevels > level; --openLevels)
+                out << "]}";
+            out << ',';
+        }
+        out << "{\"caption\":";
+        writeJsonString(out, node->Text());
+        out << ",\"image\":";
+        writeJsonString(out, node->ImageName());
+        out << ",\"links\":[";
+        for (int i = 0; i < node->LinkAddresses().Count(); ++i) {
+            out << (i ? "," : "") << "{\"address\":";
+            writeJsonString(out, node->LinkAddresses()[i]);
+            out << ",\"description\":";
+            writeJsonString(out, node->LinkDescriptions()[i]);
+            out << '}';
+        }
+        out << "],\"children\":[";
+        openLevels = level + 1;
+    }
+    for (; openLevels > 0; --openLevels)
+        out << "]}";
+    out << "]\n";
+}
+
+int countLinks(const TTovTreeNodes& nodes)
+{
+    int links = 0;
+    for (const TTovTreeNode* node = nodes.GetFirstNode(); node; node = node->GetNext())
+        links += node->LinkAddresses().Count();
+    return links;
+}
+
+} // namespace
+
+int RunPlvTool(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
+{
+    const std::string command = arguments.empty() ? std::string() : arguments[0];
+    const bool known = (command == "json" || command == "check") ? arguments.size() == 2
+                       : command == "copy"                       ? arguments.size() == 3
+                                                                 : false;
+    if (!known) {
+        err << kUsage;
+        return 2;
+    }
+    // A foreign file is an error here: there is nobody to show a message box to.
+    SetInvalidFormatHandler([] { throw EReadError("Invalid format"); });
+    try {
+        TTovTreeNodes nodes;
+        LoadFromFile(nodes, arguments[1]);
+        if (command == "json") {
+            writeJson(out, nodes);
+        } else if (command == "copy") {
+            SaveToFile(nodes, arguments[2]);
+        } else {
+            out << nodes.Count() << " categories, " << countLinks(nodes) << " links\n";
+        }
+        out.flush();
+        if (!out)
+            throw EWriteError("Cannot write the output");
+    } catch (const EPelvorError& error) {
+        err << "plvtool: " << error.what() << '\n';
+        SetInvalidFormatHandler(nullptr);
+        return 1;
+    }
+    SetInvalidFormatHandler(nullptr);
+    return 0;
+}

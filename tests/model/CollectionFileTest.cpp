@@ -1,0 +1,315 @@
+#include "model/CollectionFile.h"
+#include "model/TTovTreeNodes.h"
+#include "model/TTovTreeStrings.h"
+#include "platform/Errors.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <streambuf>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+using testing_support::ReadFile;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+namespace {
+
+const std::string kDataDir = PELVOR_TEST_DATA;
+
+// Caption, image name and links of every node in tree order, one line each, indented by level.
+std::string describe(const TTovTreeNodes& nodes)
+{
+    std::string text;
+    for (const TTovTreeNode* n = nodes.GetFirstNode(); n; n = n->GetNext()) {
+        text += std::string(static_cast<std::size_t>(n->Level()) * 2, ' ') + n->Text() + " [" + n->ImageName() + "]";
+        for (int i = 0; i < n->LinkAddresses().Count(); ++i)
+            text += " <" + n->LinkAddresses()[i] + "|" + n->LinkDescriptions()[i] + ">";
+        text += "\n";
+    }
+    return text;
+}
+
+std::string saved(const TTovTreeNodes& nodes)
+{
+    std::ostringstream out;
+    SaveToStream(nodes, out);
+    return out.str();
+}
+
+void load(TTovTreeNodes& nodes, const std::string& bytes)
+{
+    std::istringstream in(bytes);
+    LoadFromStream(nodes, in);
+}
+
+// Counts the "Invalid format" reports for the length of a test.
+struct InvalidFormatCounter
+{
+    int reports = 0;
+    InvalidFormatCounter()
+    {
+        SetInvalidFormatHandler([this] { ++reports; });
+    }
+    ~InvalidFormatCounter() { SetInvalidFormatHandler(nullptr); }
+};
+
+// Takes `limit` bytes, then refuses more, as a full disk does.
+class FailingBuffer : public std::streambuf
+{
+public:
+    explicit FailingBuffer(std::size_t limit) : m_limit(limit) {}
+    std::string written;
+
+protected:
+    std::streamsize xsputn(const char* s, std::streamsize n) override
+    {
+        const auto room = static_cast<std::streamsize>(m_limit - written.size());
+        const auto taken = std::min(n, room);
+        written.append(s, static_cast<std::size_t>(taken));
+        return taken;
+    }
+    int_type overflow(int_type c) override
+    {
+        if (written.size() >= m_limit || traits_type::eq_int_type(c, traits_type::eof()))
+            return traits_type::eof();
+        written += traits_type::to_char_type(c);
+        return c;
+    }
+
+private:
+    std::size_t m_limit;
+};
+
+void buildExample(TTovTreeNodes& nodes)
+{
+    TTovTreeNode* docs = nodes.AddChild(nullptr, "Docs");
+    docs->SetImageName("a.bmp");
+    docs->LinkAddresses().Add("C:\\a.txt");
+    docs->LinkDescriptions().Add("Notes");
+    nodes.AddChild(docs, "Old");
+    nodes.AddChild(nullptr, "Misc");
+}
+
+} // namespace
+
+TEST(CollectionFile, WritesAndReadsTheNinetyByteExample)
+{
+    const std::string example = ReadFile(kDataDir + "/collections/example.plv");
+    ASSERT_EQ(example.size(), 90u);
+    TTovTreeNodes nodes;
+    buildExample(nodes);
+    EXPECT_EQ(saved(nodes), example);
+
+    TTovTreeNodes loaded;
+    load(loaded, example);
+    EXPECT_EQ(describe(loaded), "Docs [a.bmp] <C:\\a.txt|Notes>\n  Old []\nMisc []\n");
+    for (int i = 0; i < loaded.Count(); ++i) {
+        EXPECT_EQ(loaded[i]->ImageIndex(), 0);
+        EXPECT_EQ(loaded[i]->SelectedIndex(), 0);
+    }
+}
+
+TEST(CollectionFile, RoundTripKeepsEmptyStringsRussianBytesAndDeepNesting)
+{
+    TTovTreeNodes nodes;
+    TTovTreeNode* root = nodes.AddChild(nullptr, "\xD1\xF1\xFB\xEB\xEA\xE8"); // "Ссылки" in Windows-1251
+    root->LinkAddresses().Add("http://пример.рф/");
+    root->LinkDescriptions().Add("");
+    root->LinkAddresses().Add("");
+    root->LinkDescriptions().Add("\xCE\xEF\xE8\xF1\xE0\xED\xE8\xE5");
+    TTovTreeNode* parent = root;
+    for (int level = 1; level <= 5; ++level) {
+        parent = nodes.AddChild(parent, "Level " + std::to_string(level));
+        parent->LinkAddresses().Add("mailto:x" + std::to_string(level) + "@example.com");
+        parent->LinkDescriptions().Add("d");
+    }
+    nodes.AddChild(root, "");
+    nodes.AddChild(nullptr, "Second")->SetImageName("Звезда.bmp");
+
+    const std::string bytes = saved(nodes);
+    TTovTreeNodes loaded;
+    load(loaded, bytes);
+    EXPECT_EQ(describe(loaded), describe(nodes));
+    EXPECT_EQ(loaded[5]->Level(), 5);
+    EXPECT_EQ(saved(loaded), bytes);
+}
+
+TEST(CollectionFile, EmptyCollectionIsTheMagicAlone)
+{
+    InvalidFormatCounter counter;
+    TTovTreeNodes nodes;
+    EXPECT_EQ(saved(nodes), "PLVOR");
+    nodes.AddChild(nullptr, "old");
+    load(nodes, "PLVOR");
+    EXPECT_EQ(nodes.Count(), 0);
+    EXPECT_EQ(counter.reports, 0);
+}
+
+TEST(CollectionFile, CategoryWithNothingIsCaptionAndThreeZeros)
+{
+    TTovTreeNodes nodes;
+    nodes.AddChild(nullptr, "Abc");
+    EXPECT_EQ(saved(nodes), std::string("PLVOR\x03\0\0\0Abc", 12) + std::string(12, '\0'));
+}
+
+TEST(CollectionFile, ForeignOrShortFileReportsInvalidFormatOnceAndLeavesTheCollectionEmpty)
+{
+    for (const std::string bytes : {"", "P", "PLVO", "PLVOX", "GIF89a....", "plvor\0\0\0\0"}) {
+        SCOPED_TRACE(bytes);
+        InvalidFormatCounter counter;
+        TTovTreeNodes nodes;
+        nodes.AddChild(nullptr, "old");
+        EXPECT_NO_THROW(load(nodes, bytes));
+        EXPECT_EQ(nodes.Count(), 0);
+        EXPECT_EQ(counter.reports, 1);
+    }
+}
+
+TEST(CollectionFile, DamagedFilesEndTheLoadWithTheFileNameAndOffset)
+{
+    struct Case
+    {
+        const char* file;
+        const char* where;
+        int keptCategories;
+    };
+    const Case cases[] = {
+        {"caption-length-negative", "the length -1 of a category caption is more than the rest of the file "
+                                    "can hold at byte 5",
+         0},
+        {"caption-length-past-end", "at byte 5", 0},
+        {"caption-length-huge", "at byte 5", 0},
+        {"ends-inside-caption-length", "the file ends inside a category caption at byte 5", 0},
+        {"ends-after-caption", "the file ends inside an image name at byte 13", 1},
+        {"ends-inside-link", "the file ends inside a link description at byte 33", 1},
+        {"link-count-negative", "the link count -5 is more than the rest of the file can hold at byte 17", 1},
+        {"link-count-huge", "link count 100000000 is more than the rest of the file can hold at byte 17", 1},
+        {"child-count-negative", "child count -1 is more than the rest of the file can hold at byte 21", 1},
+        {"child-count-huge", "at byte 21", 1},
+        {"missing-children", "child count 2 is more than the rest of the file can hold at byte 21", 1},
+        {"ends-after-record", "the file ends inside a category caption at byte 22", 1},
+        {"description-length-past-end", "length 50 of a link description is more than the rest of the file "
+                                        "can hold at byte 26",
+         1},
+    };
+    std::size_t fixtures = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(kDataDir + "/damaged"))
+        fixtures += entry.path().extension() == ".plv";
+    ASSERT_GE(fixtures, std::size(cases)) << "every fixture, fuzzer finds included, has a row";
+
+    for (const auto& entry : std::filesystem::directory_iterator(kDataDir + "/damaged")) {
+        const std::string name = entry.path().stem().string();
+        SCOPED_TRACE(name);
+        const Case* expected = nullptr;
+        for (const auto& c : cases)
+            if (name == c.file)
+                expected = &c;
+        TTovTreeNodes nodes;
+        const std::string path = entry.path().string();
+        try {
+            LoadFromFile(nodes, path);
+            FAIL() << "no error";
+        } catch (const EReadError& error) {
+            const std::string message = error.what();
+            EXPECT_EQ(message.rfind("Damaged collection file " + path + ": ", 0), 0u) << message;
+            if (expected) {
+                EXPECT_NE(message.find(expected->where), std::string::npos) << message;
+                EXPECT_EQ(nodes.Count(), expected->keptCategories);
+            }
+        }
+        EXPECT_EQ(nodes.UpdateCount(), 0) << "the update lock is released";
+    }
+}
+
+TEST(CollectionFile, MissingFileRaisesCannotOpenAndKeepsTheCollection)
+{
+    TempDir dir;
+    TTovTreeNodes nodes;
+    nodes.AddChild(nullptr, "kept");
+    for (const std::string& name : {dir.file("missing.plv"), dir.path().string()}) {
+        try {
+            LoadFromFile(nodes, name);
+            FAIL() << "no error";
+        } catch (const EFOpenError& error) {
+            EXPECT_EQ(std::string(error.what()), "Cannot open file " + name);
+        }
+        EXPECT_EQ(nodes.Count(), 1);
+    }
+}
+
+TEST(CollectionFile, SaveToStreamThatFailsAfterNBytesRaises)
+{
+    TTovTreeNodes nodes;
+    buildExample(nodes);
+    for (std::size_t limit : {0u, 4u, 5u, 30u, 89u}) {
+        FailingBuffer buffer(limit);
+        std::ostream out(&buffer);
+        EXPECT_THROW(SaveToStream(nodes, out), EWriteError) << limit;
+    }
+    FailingBuffer enough(90);
+    std::ostream out(&enough);
+    EXPECT_NO_THROW(SaveToStream(nodes, out));
+}
+
+TEST(CollectionFile, SaveToFileReplacesTheFileWhole)
+{
+    TempDir dir;
+    const std::string file = dir.file("links.plv");
+    WriteFile(file, "previous");
+    TTovTreeNodes nodes;
+    buildExample(nodes);
+    SaveToFile(nodes, file);
+    EXPECT_EQ(ReadFile(file), ReadFile(kDataDir + "/collections/example.plv"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+TEST(CollectionFile, FailedSaveLeavesThePreviousFileAndNoTemporaryFile)
+{
+    TempDir dir;
+    const std::string file = dir.file("links.plv");
+    WriteFile(file, "previous");
+    TTovTreeNodes nodes;
+    buildExample(nodes);
+    for (int i = 0; i < 2000; ++i) {
+        nodes.GetFirstNode()->LinkAddresses().Add("http://example.com/" + std::to_string(i));
+        nodes.GetFirstNode()->LinkDescriptions().Add("");
+    }
+
+    // The system refuses to let the file grow past 1000 bytes, as a full disk would.
+    struct rlimit saved {};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 1000;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    std::string message;
+    try {
+        SaveToFile(nodes, file);
+    } catch (const EWriteError& error) {
+        message = error.what();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_EQ(message.rfind("Cannot write file " + file, 0), 0u) << message;
+    EXPECT_EQ(ReadFile(file), "previous");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+TEST(CollectionFile, SaveIntoAMissingFolderRaisesCannotCreate)
+{
+    TempDir dir;
+    const std::string file = dir.file("missing/links.plv");
+    TTovTreeNodes nodes;
+    try {
+        SaveToFile(nodes, file);
+        FAIL() << "no error";
+    } catch (const EFCreateError& error) {
+        EXPECT_EQ(std::string(error.what()), "Cannot create file " + file);
+    }
+}

@@ -1,0 +1,90 @@
+#include "tools/PlvTool.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+using testing_support::ReadFile;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+namespace {
+
+const std::string kExample = std::string(PELVOR_TEST_DATA) + "/collections/example.plv";
+
+struct Result
+{
+    int code;
+    std::string out, err;
+};
+
+Result run(std::vector<std::string> arguments)
+{
+    std::ostringstream out, err;
+    const int code = RunPlvTool(arguments, out, err);
+    return {code, out.str(), err.str()};
+}
+
+} // namespace
+
+TEST(PlvTool, JsonPrintsTheTreeWithDecodedText)
+{
+    Result r = run({"json", kExample});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, "[{\"caption\":\"Docs\",\"image\":\"a.bmp\",\"links\":[{\"address\":\"C:\\\\a.txt\","
+                     "\"description\":\"Notes\"}],\"children\":[{\"caption\":\"Old\",\"image\":\"\",\"links\":[],"
+                     "\"children\":[]}]},{\"caption\":\"Misc\",\"image\":\"\",\"links\":[],\"children\":[]}]\n");
+
+    TempDir dir;
+    const std::string file = dir.file("ru.plv");
+    // One root "Ссылки" (Windows-1251) with a child whose caption holds a quote and a tab, and
+    // a grandchild; then a second root.
+    WriteFile(file, std::string("PLVOR\x06\0\0\0\xD1\xF1\xFB\xEB\xEA\xE8\0\0\0\0\0\0\0\0\x01\0\0\0"
+                                "\x03\0\0\0a\"\t\0\0\0\0\0\0\0\0\x01\0\0\0"
+                                "\x01\0\0\0g\0\0\0\0\0\0\0\0\0\0\0\0"
+                                "\x01\0\0\0z\0\0\0\0\0\0\0\0\0\0\0\0",
+                                5 + 22 + 19 + 17 + 17));
+    r = run({"json", file});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "[{\"caption\":\"Ссылки\",\"image\":\"\",\"links\":[],\"children\":[{\"caption\":\"a\\\"\\t\","
+                     "\"image\":\"\",\"links\":[],\"children\":[{\"caption\":\"g\",\"image\":\"\",\"links\":[],"
+                     "\"children\":[]}]}]},{\"caption\":\"z\",\"image\":\"\",\"links\":[],\"children\":[]}]\n");
+    EXPECT_EQ(run({"json", dir.file("x")}).code, 1);
+}
+
+TEST(PlvTool, CheckCountsOrReportsTheReadersError)
+{
+    Result r = run({"check", kExample});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, "3 categories, 1 links\n");
+
+    TempDir dir;
+    WriteFile(dir.file("foreign.plv"), "GIF89a");
+    r = run({"check", dir.file("foreign.plv")});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "plvtool: Invalid format\n");
+
+    r = run({"check", std::string(PELVOR_TEST_DATA) + "/damaged/link-count-huge.plv"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("Damaged collection file"), std::string::npos);
+}
+
+TEST(PlvTool, CopyWritesTheSameBytes)
+{
+    TempDir dir;
+    Result r = run({"copy", kExample, dir.file("copy.plv")});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(ReadFile(dir.file("copy.plv")), ReadFile(kExample));
+    EXPECT_EQ(run({"copy", kExample, dir.file("missing/copy.plv")}).code, 1);
+}
+
+TEST(PlvTool, BadArgumentsShowUsage)
+{
+    for (const auto& arguments : std::vector<std::vector<std::string>>{
+             {}, {"json"}, {"copy", "a"}, {"check", "a", "b"}, {"frobnicate", "a"}}) {
+        Result r = run(arguments);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_NE(r.err.find("usage: plvtool"), std::string::npos);
+    }
+}
