@@ -1,38 +1,62 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 // An ordered list of byte strings. Entries may be empty and may repeat; the list is never
 // sorted. An index outside the list raises EListError "List index out of bounds (%d)".
+//
+// The entries' bytes lie back to back in one buffer: a category's links cost two small records
+// each instead of two heap blocks, which is what makes loading a million links quick. A view
+// returned by Get stays valid until the list is next changed.
 class TStringList
 {
 public:
-    int Count() const { return static_cast<int>(m_items.size()); }
+    int Count() const { return static_cast<int>(m_entries.size()); }
 
-    const std::string& Get(int index) const;
-    const std::string& operator[](int index) const { return Get(index); }
-    void Put(int index, std::string text);
+    std::string_view Get(int index) const
+    {
+        if (index < 0 || static_cast<std::size_t>(index) >= m_entries.size())
+            throwIndexError(index);
+        const Entry& e = m_entries[static_cast<std::size_t>(index)];
+        return {m_bytes.data() + e.offset, static_cast<std::size_t>(e.length)};
+    }
+    std::string_view operator[](int index) const { return Get(index); }
+    void Put(int index, std::string_view text);
 
     // Appends; returns the new entry's index.
-    int Add(std::string text);
+    int Add(std::string_view text);
     // Inserts before `index`; `index` may equal Count to append.
-    void Insert(int index, std::string text);
+    void Insert(int index, std::string_view text);
     void Delete(int index);
     // Takes the entry out and puts it back at `newIndex`, so moving by one swaps neighbours.
     void Move(int currentIndex, int newIndex);
-    void Clear() { m_items.clear(); }
-    void Reserve(int count) { m_items.reserve(static_cast<std::size_t>(count)); }
+    void Clear();
+    // Room for `count` more entries of `bytes` bytes together.
+    void Reserve(int count, std::uint64_t bytes = 0)
+    {
+        m_entries.reserve(m_entries.size() + static_cast<std::size_t>(count));
+        m_bytes.reserve(m_bytes.size() + bytes);
+    }
 
     // The first index whose entry equals `text` without regard to case; -1 when none does.
     int IndexOf(std::string_view text) const;
 
-    auto begin() const { return m_items.begin(); }
-    auto end() const { return m_items.end(); }
-
 private:
-    void checkIndex(int index, int limit) const;
+    struct Entry
+    {
+        std::uint64_t offset;
+        std::uint64_t length;
+    };
 
-    std::vector<std::string> m_items;
+    void checkIndex(int index, int limit) const;
+    [[noreturn]] static void throwIndexError(int index);
+    Entry store(std::string_view text);
+    void release(const Entry& entry);
+
+    std::string m_bytes;
+    std::vector<Entry> m_entries;
+    std::uint64_t m_unused = 0; // bytes of m_bytes that no entry refers to any more
 };

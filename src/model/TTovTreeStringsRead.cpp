@@ -18,6 +18,12 @@ InvalidFormatHandler& invalidFormatHandler()
     return handler;
 }
 
+std::int32_t decodeInt(const unsigned char* bytes)
+{
+    return static_cast<std::int32_t>(std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 |
+                                     std::uint32_t{bytes[2]} << 16 | std::uint32_t{bytes[3]} << 24);
+}
+
 // Reads the stream in large blocks and knows how many bytes are left, so that no length or
 // count is trusted beyond what the rest of the file can hold.
 class RecordReader
@@ -40,6 +46,24 @@ public:
     }
 
     std::uint64_t Offset() const { return m_offset; }
+
+    // Adds up the bytes of the `count` string pairs that follow, when they are sound and fit in
+    // the buffer; lets a category's link lists take their room at once.
+    bool MeasurePairs(std::int32_t count, std::uint64_t& first, std::uint64_t& second)
+    {
+        first = second = 0;
+        std::size_t at = 0;
+        for (std::int64_t i = 0; i < std::int64_t{count} * 2; ++i) {
+            if (!buffer(at + 4))
+                return false;
+            const std::int32_t length = peekInt(at);
+            if (length < 0 || !buffer(at + 4 + static_cast<std::uint64_t>(length)))
+                return false;
+            (i % 2 ? second : first) += static_cast<std::uint64_t>(length);
+            at += 4 + static_cast<std::size_t>(length);
+        }
+        return true;
+    }
     std::uint64_t Left() const { return m_blockEnd - m_pos + m_remaining; }
     bool AtEnd() const { return Left() == 0; }
 
@@ -65,8 +89,7 @@ public:
         unsigned char bytes[4];
         if (!ReadBytes(reinterpret_cast<char*>(bytes), 4))
             damaged(std::string("the file ends inside ") + what, at);
-        return static_cast<std::int32_t>(std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 |
-                                         std::uint32_t{bytes[2]} << 16 | std::uint32_t{bytes[3]} << 24);
+        return decodeInt(bytes);
     }
 
     // A count of items of at least `itemSize` bytes each.
@@ -83,16 +106,31 @@ public:
 
     std::string ReadString(const char* what)
     {
+        std::string text;
+        ReadString(what, [&](std::string_view bytes) { text = bytes; });
+        return text;
+    }
+
+    // Hands the string's bytes to `take` without an own copy when they lie in one block.
+    template <typename Take> void ReadString(const char* what, Take&& take)
+    {
         const std::uint64_t at = m_offset;
         const std::int32_t length = ReadInt(what);
         if (length < 0 || static_cast<std::uint64_t>(length) > Left())
             damaged(std::string("the length ") + std::to_string(length) + " of " + what +
                         " is more than the rest of the file can hold",
                     at);
-        std::string text(static_cast<std::size_t>(length), '\0');
+        const auto size = static_cast<std::size_t>(length);
+        if (m_blockEnd - m_pos >= size) {
+            take(std::string_view(m_data.data() + m_pos, size));
+            m_pos += size;
+            m_offset += size;
+            return;
+        }
+        std::string text(size, '\0');
         if (!ReadBytes(text.data(), text.size()))
             damaged(std::string("the file ends inside ") + what, at);
-        return text;
+        take(text);
     }
 
     [[noreturn]] void damaged(const std::string& what, std::uint64_t at)
@@ -101,23 +139,43 @@ public:
     }
 
 private:
+    // Moves the unread bytes to the front of the buffer and reads more behind them.
     bool fill()
     {
         if (!m_seekable || m_remaining == 0)
             return false;
-        constexpr std::size_t kBlock = 1 << 16;
-        m_data.resize(kBlock);
-        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, m_remaining));
-        const auto got = m_buffer.sgetn(m_data.data(), static_cast<std::streamsize>(want));
+        const std::size_t unread = m_blockEnd - m_pos;
+        if (m_data.size() < kBlock)
+            m_data.resize(kBlock);
+        std::memmove(m_data.data(), m_data.data() + m_pos, unread);
+        m_pos = 0;
+        m_blockEnd = unread;
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kBlock - unread, m_remaining));
+        const auto got = m_buffer.sgetn(m_data.data() + unread, static_cast<std::streamsize>(want));
         if (got <= 0) {
             m_remaining = 0;
             return false;
         }
-        m_pos = 0;
-        m_blockEnd = static_cast<std::size_t>(got);
+        m_blockEnd += static_cast<std::size_t>(got);
         m_remaining -= static_cast<std::uint64_t>(got);
         return true;
     }
+
+    // Makes the next `count` bytes lie in the buffer, when they fit in it.
+    bool buffer(std::uint64_t count)
+    {
+        while (m_blockEnd - m_pos < count)
+            if (count > kBlock || !fill())
+                return false;
+        return true;
+    }
+
+    std::int32_t peekInt(std::size_t at) const
+    {
+        return decodeInt(reinterpret_cast<const unsigned char*>(m_data.data() + m_pos + at));
+    }
+
+    static constexpr std::size_t kBlock = 1 << 20;
 
     std::streambuf& m_buffer;
     std::string m_name;
@@ -172,11 +230,14 @@ void TTovTreeStrings::LoadTreeFromStream(std::istream& in, std::string_view sour
         const std::int32_t links = reader.ReadCount("link count", kMinLinkSize);
         TStringList& addresses = node->LinkAddresses();
         TStringList& descriptions = node->LinkDescriptions();
-        addresses.Reserve(links);
-        descriptions.Reserve(links);
+        std::uint64_t addressBytes = 0;
+        std::uint64_t descriptionBytes = 0;
+        reader.MeasurePairs(links, addressBytes, descriptionBytes);
+        addresses.Reserve(links, addressBytes);
+        descriptions.Reserve(links, descriptionBytes);
         for (std::int32_t i = 0; i < links; ++i) {
-            addresses.Add(reader.ReadString("a link address"));
-            descriptions.Add(reader.ReadString("a link description"));
+            reader.ReadString("a link address", [&](std::string_view text) { addresses.Add(text); });
+            reader.ReadString("a link description", [&](std::string_view text) { descriptions.Add(text); });
         }
         const std::int32_t children = reader.ReadCount("child count", kMinRecordSize);
         if (children > 0)

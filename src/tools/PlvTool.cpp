@@ -15,7 +15,7 @@ constexpr const char* kUsage = "usage: plvtool json FILE        print the collec
                                "       plvtool copy IN OUT      read IN and write it to OUT\n"
                                "       plvtool check FILE       check that FILE is a sound collection\n";
 
-void writeJsonString(std::ostream& out, const std::string& bytes)
+void writeJsonString(std::ostream& out, std::string_view bytes)
 {
     out << '"';
     for (const char ch : platform::ToUtf8(bytes)) {

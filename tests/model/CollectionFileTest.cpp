@@ -28,7 +28,7 @@ std::string describe(const TTovTreeNodes& nodes)
     for (const TTovTreeNode* n = nodes.GetFirstNode(); n; n = n->GetNext()) {
         text += std::string(static_cast<std::size_t>(n->Level()) * 2, ' ') + n->Text() + " [" + n->ImageName() + "]";
         for (int i = 0; i < n->LinkAddresses().Count(); ++i)
-            text += " <" + n->LinkAddresses()[i] + "|" + n->LinkDescriptions()[i] + ">";
+            text += " <" + std::string(n->LinkAddresses()[i]) + "|" + std::string(n->LinkDescriptions()[i]) + ">";
         text += "\n";
     }
     return text;

@@ -8,8 +8,8 @@ namespace {
 std::string joined(const TStringList& list)
 {
     std::string text;
-    for (const auto& entry : list)
-        text += entry + ",";
+    for (int i = 0; i < list.Count(); ++i)
+        text += std::string(list[i]) + ",";
     return text;
 }
 
