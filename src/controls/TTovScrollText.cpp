@@ -85,7 +85,7 @@ void TTovScrollText::SetItems(const TStringList& items)
 QStringList TTovScrollText::ItemsText() const
 {
     QStringList result;
-    for (const std::string& line : FItems)
+    for (const std::string_view line : FItems)
         result.append(toQString(line));
     return result;
 }
@@ -174,7 +174,7 @@ bool TTovScrollText::drawFrame()
     // Positions advance in 32-bit arithmetic; lines far outside the frame are not handed to
     // the painter at all.
     auto y = static_cast<std::uint32_t>(FTop);
-    for (const std::string& line : FItems) {
+    for (const std::string_view line : FItems) {
         const auto top = static_cast<std::int32_t>(y);
         if (top > -2 * lineHeight && top < height())
             drawLine(painter, line, top);
@@ -183,7 +183,7 @@ bool TTovScrollText::drawFrame()
     return true;
 }
 
-void TTovScrollText::drawLine(QPainter& painter, const std::string& line, int y) const
+void TTovScrollText::drawLine(QPainter& painter, std::string_view line, int y) const
 {
     const QString text = toQString(line);
     const QFontMetrics metrics = painter.fontMetrics();

@@ -63,7 +63,7 @@ private:
     void ItemsChanged();
     void fitBuffer();
     bool drawFrame();
-    void drawLine(QPainter& painter, const std::string& line, int y) const;
+    void drawLine(QPainter& painter, std::string_view line, int y) const;
     QColor faceColor() const;
 
     bool FActive = false;

@@ -44,6 +44,26 @@ public:
     // The first index whose entry equals `text` without regard to case; -1 when none does.
     int IndexOf(std::string_view text) const;
 
+    // Iteration over the entries as views.
+    class const_iterator
+    {
+    public:
+        const_iterator(const TStringList* list, int index) : m_list(list), m_index(index) {}
+        std::string_view operator*() const { return m_list->Get(m_index); }
+        const_iterator& operator++()
+        {
+            ++m_index;
+            return *this;
+        }
+        bool operator==(const const_iterator&) const = default;
+
+    private:
+        const TStringList* m_list;
+        int m_index;
+    };
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, Count()}; }
+
 private:
     struct Entry
     {
