@@ -31,9 +31,10 @@ void TTovTreeNodes::renumber(NodeList& list, std::size_t from)
 
 int TTovTreeNodes::subtreeSize(const TTovTreeNode* node)
 {
-    int size = 1;
-    for (const auto& child : node->m_children)
-        size += subtreeSize(child.get());
+    int size = 0;
+    const TTovTreeNode* end = node->afterSubtree();
+    for (const TTovTreeNode* n = node; n != end; n = n->GetNext())
+        ++size;
     return size;
 }
 

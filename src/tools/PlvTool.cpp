@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <ostream>
+#include <vector>
 
 namespace {
 
@@ -43,16 +44,19 @@ void writeJsonString(std::ostream& out, std::string_view bytes)
 
 void writeJson(std::ostream& out, const TTovTreeNodes& nodes)
 {
-    // Tree order with an explicit depth, so that deep nesting needs no recursion.
+    // Tree order with the path of open categories, so that deep nesting needs no recursion.
     out << '[';
-    int openLevels = 0;
+    std::vector<const TTovTreeNode*> path;
     for (const TTovTreeNode* node = nodes.GetFirstNode(); node; node = node->GetNext()) {
-        const int level = node->Level();
-        // The previous node's children are open: a node on that level is its first child,
-        // any other closes arrays down to its own level and follows a sibling.
-        if (level < openLevels) {
-            for (; openLevels > level; --openLevels)
+        // A child of the last category opens its children's array; any other node closes
+        // arrays up to its parent and follows a sibling.
+        if (!path.empty() && path.back() != node->Parent()) {
+            while (path.back() != node->Parent()) {
                 out << "]}";
+                path.pop_back();
+                if (path.empty())
+                    break;
+            }
             out << ',';
         }
         out << "{\"caption\":";
@@ -68,9 +72,9 @@ void writeJson(std::ostream& out, const TTovTreeNodes& nodes)
             out << '}';
         }
         out << "],\"children\":[";
-        openLevels = level + 1;
+        path.push_back(node);
     }
-    for (; openLevels > 0; --openLevels)
+    for (; !path.empty(); path.pop_back())
         out << "]}";
     out << "]\n";
 }

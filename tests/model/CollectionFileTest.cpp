@@ -313,3 +313,23 @@ TEST(CollectionFile, SaveIntoAMissingFolderRaisesCannotCreate)
         EXPECT_EQ(std::string(error.what()), "Cannot create file " + file);
     }
 }
+
+TEST(CollectionFile, DeepNestingIsReadWrittenAndFreedWithoutRecursion)
+{
+    // Each category the only child of the one before: far deeper than a stack could recurse.
+    constexpr int kDepth = 300'000;
+    std::string bytes = "PLVOR";
+    const std::string record("\x01\0\0\0x\0\0\0\0\0\0\0\0\x01\0\0\0", 17);
+    for (int i = 0; i < kDepth; ++i)
+        bytes += record;
+    bytes.replace(bytes.size() - 4, 4, std::string(4, '\0'));
+
+    TTovTreeNodes nodes;
+    load(nodes, bytes);
+    ASSERT_EQ(nodes.Count(), kDepth);
+    EXPECT_EQ(nodes[kDepth - 1]->Level(), kDepth - 1);
+    EXPECT_EQ(saved(nodes), bytes);
+    nodes.Delete(nodes[1]);
+    EXPECT_EQ(nodes.Count(), 1);
+    load(nodes, bytes);
+}

@@ -53,6 +53,24 @@ TEST(PlvTool, JsonPrintsTheTreeWithDecodedText)
     EXPECT_EQ(run({"json", dir.file("x")}).code, 1);
 }
 
+TEST(PlvTool, JsonOfADeeplyNestedCollection)
+{
+    constexpr int kDepth = 200'000;
+    std::string bytes = "PLVOR";
+    for (int i = 0; i < kDepth; ++i)
+        bytes += std::string("\x01\0\0\0x\0\0\0\0\0\0\0\0", 13) + (i + 1 < kDepth ? std::string("\x01\0\0\0", 4) : std::string(4, '\0'));
+    TempDir dir;
+    WriteFile(dir.file("deep.plv"), bytes);
+    const Result r = run({"json", dir.file("deep.plv")});
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::string expected = "[";
+    for (int i = 0; i < kDepth; ++i)
+        expected += "{\"caption\":\"x\",\"image\":\"\",\"links\":[],\"children\":[";
+    for (int i = 0; i < kDepth; ++i)
+        expected += "]}";
+    EXPECT_TRUE(r.out == expected + "]\n");
+}
+
 TEST(PlvTool, CheckCountsOrReportsTheReadersError)
 {
     Result r = run({"check", kExample});
