@@ -11,27 +11,31 @@ constexpr int kButtonSize = 9;
 void TCustomTovTreeTreeView::drawRow(QPainter* painter, const QStyleOptionViewItem& option,
                                      const QModelIndex& index) const
 {
+    // The view marks selected rows itself, so a selection that must not show is given the
+    // plain colours instead.
     QStyleOptionViewItem opt = option;
     const TTovTreeNode* node = nodeOf(index);
-    if (m_dropTarget) {
-        // While a row is highlighted as drop target, the selection shows plain.
-        if (node == m_dropTarget)
-            opt.state |= QStyle::State_Selected | QStyle::State_Active;
-        else
-            opt.state &= ~QStyle::State_Selected;
-    } else if (!hasFocus()) {
-        if (m_hideSelection) {
-            opt.state &= ~QStyle::State_Selected;
-        } else {
-            opt.palette.setColor(QPalette::Inactive, QPalette::Highlight,
-                                 opt.palette.color(QPalette::Active, QPalette::Highlight));
-            opt.palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
-                                 opt.palette.color(QPalette::Active, QPalette::HighlightedText));
-        }
+    const bool selected = selectionModel()->isSelected(index);
+    const bool showSelection = selected && !m_dropTarget && (hasFocus() || !m_hideSelection);
+    const auto setAllGroups = [&opt](QPalette::ColorRole role, const QColor& colour) {
+        for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            opt.palette.setColor(group, role, colour);
+    };
+    const QPalette& colours = option.palette;
+    if (selected && !showSelection) {
+        setAllGroups(QPalette::Highlight, colours.color(QPalette::Active, QPalette::Base));
+        setAllGroups(QPalette::HighlightedText, colours.color(QPalette::Active, QPalette::Text));
+    } else if (showSelection) {
+        setAllGroups(QPalette::Highlight, colours.color(QPalette::Active, QPalette::Highlight));
+        setAllGroups(QPalette::HighlightedText, colours.color(QPalette::Active, QPalette::HighlightedText));
+    }
+    if (node && node == m_dropTarget && !selected) {
+        painter->fillRect(visualRect(index), colours.color(QPalette::Active, QPalette::Highlight));
+        setAllGroups(QPalette::Text, colours.color(QPalette::Active, QPalette::HighlightedText));
     }
     if (m_hotTrack && node && node == m_hotNode) {
         opt.font.setUnderline(true);
-        opt.palette.setColor(QPalette::Text, opt.palette.color(QPalette::Link));
+        setAllGroups(QPalette::Text, colours.color(QPalette::Active, QPalette::Link));
     }
     QTreeView::drawRow(painter, opt, index);
 }
