@@ -124,15 +124,17 @@ void TCustomTovTreeTreeView::beginDrag(const QPoint& pos)
     }
     DoStartDrag();
     viewport()->setCursor(Qt::DragMoveCursor);
-    if (m_dragNode && !m_dragImage) {
+    if (m_dragNode) {
         const QModelIndex index = indexOf(m_dragNode);
         const QRect row = visualRect(index).united(captionRect(index));
-        m_dragImage = new QLabel(nullptr, Qt::ToolTip | Qt::FramelessWindowHint);
-        m_dragImage->setAttribute(Qt::WA_TransparentForMouseEvents);
+        if (!m_dragImage) {
+            m_dragImage = new QLabel(nullptr, Qt::ToolTip | Qt::FramelessWindowHint);
+            m_dragImage->setAttribute(Qt::WA_TransparentForMouseEvents);
+        }
         m_dragImage->setPixmap(viewport()->grab(row.intersected(viewport()->rect())));
         m_dragImage->adjustSize();
     }
-    if (m_dragImage) {
+    if (m_dragImage && m_dragNode) {
         m_dragImage->move(viewport()->mapToGlobal(pos) - kDragHotSpot);
         m_dragImage->show();
     }

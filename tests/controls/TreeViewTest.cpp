@@ -51,8 +51,15 @@ TEST_F(TreeViewTest, TheModelFollowsInsertsDeletesAndMoves)
     a2->MoveTo(a, AttachAddChild);
     c->MoveTo(nullptr, AttachAddChild);
     EXPECT_EQ(rows(), "B A .A2 Ab C .A1 ..A1a .C1 ");
+    // Down among the same siblings.
+    b->MoveTo(nullptr, AttachAddChild);
+    EXPECT_EQ(rows(), "A .A2 Ab C .A1 ..A1a .C1 B ");
     nodes.Delete(c);
-    EXPECT_EQ(rows(), "B A .A2 Ab ");
+    EXPECT_EQ(rows(), "A .A2 Ab B ");
+    TTovTreeNodes other;
+    other.AddChild(other.AddChild(nullptr, "X"), "X1");
+    view.SetItems(other);
+    EXPECT_EQ(rows(), "X .X1 ");
     nodes.Clear();
     EXPECT_EQ(rows(), "");
 }
@@ -256,6 +263,19 @@ TEST_F(TreeViewTest, IconsComeFromTheImageListByIndex)
     };
     EXPECT_EQ(colourOf(b), QColor(Qt::blue));
     EXPECT_EQ(asked, 1);
+    view.OnGetSelectedIndex = nullptr;
+    // The control follows the list's changes and stops using it when it goes.
+    images.Delete(1);
+    EXPECT_EQ(colourOf(b).alpha(), 0);
+    {
+        TImageList gone;
+        gone.Add(blue);
+        view.SetImages(&gone);
+        b->SetSelectedIndex(0);
+        EXPECT_EQ(colourOf(b), QColor(Qt::blue));
+    }
+    EXPECT_EQ(view.Images(), nullptr);
+    EXPECT_FALSE(view.model()->data(view.indexOf(b), Qt::DecorationRole).isValid());
 }
 
 TEST_F(TreeViewTest, UpdateLockStopsRedrawingUntilTheOutermostEnd)
