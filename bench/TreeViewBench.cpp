@@ -131,6 +131,20 @@ void BM_ExpandCollapse(benchmark::State& state)
     }
 }
 
+void BM_FullExpand(benchmark::State& state)
+{
+    TTovTreeView& view = loadedView();
+    for (auto _ : state) {
+        view.FullExpand();
+        settle();
+        state.PauseTiming();
+        for (TTovTreeNode* root = view.Items().GetFirstNode(); root; root = root->GetNextSibling())
+            root->Collapse(false);
+        settle();
+        state.ResumeTiming();
+    }
+}
+
 void BM_ScrollFullyExpanded(benchmark::State& state)
 {
     TTovTreeView& view = loadedView();
@@ -171,6 +185,7 @@ BENCHMARK(BM_LoadShownView)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadShownToModelRatio)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SelectCategory)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ExpandCollapse)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FullExpand)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScrollFullyExpanded)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SetIconsAfterLoad)->Unit(benchmark::kMillisecond);
 

@@ -194,6 +194,7 @@ bool TCustomTovTreeTreeView::EditText(TTovTreeNode* node)
 {
     if (!node)
         return false;
+    showAncestors(node);
     const QModelIndex index = indexOf(node);
     scrollTo(index);
     return edit(index, AllEditTriggers, nullptr);
