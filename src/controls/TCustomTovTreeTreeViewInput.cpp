@@ -38,6 +38,12 @@ void TCustomTovTreeTreeView::mousePressEvent(QMouseEvent* event)
     m_dragging = false;
     m_pressPos = event->position().toPoint();
     m_dragNode = GetNodeAt(m_pressPos.x(), m_pressPos.y());
+    // A press on an expand button only opens or closes the branch; it drags nothing.
+    if (m_dragNode && m_showButtons && m_dragNode->HasChildren() && (m_dragNode->Parent() || ShowRoot())) {
+        const int left = visualRect(indexOf(m_dragNode)).left();
+        if (m_pressPos.x() < left && m_pressPos.x() >= left - indentation())
+            m_dragNode = nullptr;
+    }
     QTreeView::mousePressEvent(event);
     restoreCurrentAfterRefusal();
     setFocus(Qt::MouseFocusReason);

@@ -123,6 +123,20 @@ TEST_F(TreeViewTest, DraggingReportsStartDropTargetAndTheEndPoint)
     EXPECT_THAT(takeLog(), ElementsAre("changing B", "change B", "click"));
 }
 
+TEST_F(TreeViewTest, PressingOnAnExpandButtonDragsNothing)
+{
+    view.SetDragMode(dmAutomatic);
+    bool started = false;
+    view.OnStartDrag = [&](auto*) { started = true; };
+    const QPoint button(view.visualRect(view.indexOf(a)).left() - view.Indent() / 2, rowPoint(a).y());
+    QTest::mousePress(view.viewport(), Qt::LeftButton, {}, button);
+    QTest::mouseMove(view.viewport(), rowPoint(c));
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, rowPoint(c));
+    EXPECT_FALSE(started);
+    EXPECT_TRUE(a->Expanded());
+    EXPECT_EQ(view.Selected(), nullptr);
+}
+
 TEST_F(TreeViewTest, WithManualDragModeMovingTheButtonDoesNothing)
 {
     bool started = false;
