@@ -214,10 +214,20 @@ void TCustomTovTreeTreeView::userExpanded(const QModelIndex& index, bool expand)
         setExpandedSilently(index, !expand);
         return;
     }
-    if (expand)
+    if (expand) {
         Expand(node);
-    else
+    } else {
         Collapse(node);
+        keepSelectionShown(node);
+    }
+}
+
+void TCustomTovTreeTreeView::keepSelectionShown(TTovTreeNode* collapsed)
+{
+    // As in the native tree, a selection hidden by a collapse moves up to the collapsed node.
+    TTovTreeNode* selected = Selected();
+    if (selected && selected != collapsed && selected->HasAsParent(collapsed))
+        SetSelected(collapsed);
 }
 
 void TCustomTovTreeTreeView::showAncestors(const TTovTreeNode* node)

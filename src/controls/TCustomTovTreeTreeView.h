@@ -206,6 +206,7 @@ private:
     void userExpanded(const QModelIndex& index, bool expand);
     void setExpandedSilently(const QModelIndex& index, bool expand);
     void showAncestors(const TTovTreeNode* node);
+    void keepSelectionShown(TTovTreeNode* collapsed);
     void applyAutoExpand(TTovTreeNode* node);
     void applyEditTriggers();
     void updateRow(const TTovTreeNode* node);

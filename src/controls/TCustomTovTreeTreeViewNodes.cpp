@@ -172,6 +172,8 @@ void TCustomTovTreeTreeView::setNodeState(TTovTreeNode* node, TNodeState state, 
     switch (state) {
     case TNodeState::Expanded:
         setExpandedSilently(indexOf(node), on);
+        if (!on)
+            keepSelectionShown(node);
         return;
     case TNodeState::Selected:
         if (on)

@@ -150,6 +150,24 @@ TEST_F(TreeViewTest, ExpandingFromTheProgramAsksOnceAndMayBeRefused)
     EXPECT_FALSE(a1->IsVisible());
 }
 
+TEST_F(TreeViewTest, ACollapseThatHidesTheSelectionSelectsTheCollapsedNode)
+{
+    view.SetSelected(a1a);
+    takeLog();
+    a2->Collapse(false);
+    a->Collapse(false);
+    EXPECT_EQ(view.Selected(), a);
+    EXPECT_THAT(takeLog(), ElementsAre("changing A", "change A"));
+    view.SetSelected(a1a);
+    takeLog();
+    // The user's collapse, by the button.
+    const QPoint button(view.visualRect(view.indexOf(a1)).left() - view.Indent() / 2, rowPoint(a1).y());
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, button);
+    EXPECT_FALSE(a1->Expanded());
+    EXPECT_EQ(view.Selected(), a1);
+    EXPECT_THAT(takeLog(), ElementsAre("changing A1", "change A1", "click"));
+}
+
 TEST_F(TreeViewTest, DisplayStatesAreTheView)
 {
     view.SetSelected(a1a);
