@@ -1,0 +1,42 @@
+#include "BenchCollection.h"
+
+#include "model/CollectionFile.h"
+#include "model/TTovTreeNodes.h"
+
+#include <filesystem>
+
+namespace {
+
+constexpr int kRoots = 100;
+constexpr int kCategories = 10'000;
+constexpr int kLinksPerCategory = 100;
+
+} // namespace
+
+void FillBenchCollection(TTovTreeNodes& nodes)
+{
+    for (int r = 0; r < kRoots; ++r) {
+        TTovTreeNode* root = nodes.AddChild(nullptr, "Раздел " + std::to_string(r));
+        for (int c = 0; c < kCategories / kRoots; ++c) {
+            TTovTreeNode* node = c == 0 ? root : nodes.AddChild(root, "Category " + std::to_string(c));
+            node->SetImageName("folder.bmp");
+            for (int l = 0; l < kLinksPerCategory; ++l) {
+                const std::string id = std::to_string(r) + "/" + std::to_string(c) + "/" + std::to_string(l);
+                node->LinkAddresses().Add("http://www.example.com/section/page" + id + ".html");
+                node->LinkDescriptions().Add("Описание ссылки " + id);
+            }
+        }
+    }
+}
+
+const std::string& BenchCollectionFile()
+{
+    static const std::string path = [] {
+        const auto file = std::filesystem::temp_directory_path() / "pelvor-bench-collection.plv";
+        TTovTreeNodes nodes;
+        FillBenchCollection(nodes);
+        SaveToFile(nodes, file.string());
+        return file.string();
+    }();
+    return path;
+}
