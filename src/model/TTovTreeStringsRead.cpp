@@ -145,12 +145,16 @@ private:
         if (!m_seekable || m_remaining == 0)
             return false;
         const std::size_t unread = m_blockEnd - m_pos;
-        if (m_data.size() < kBlock)
-            m_data.resize(kBlock);
+        // A small file takes a buffer of its own size, a large one a block at a time.
+        const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, unread + m_remaining));
+        if (m_data.size() < wanted)
+            m_data.resize(wanted);
         std::memmove(m_data.data(), m_data.data() + m_pos, unread);
         m_pos = 0;
         m_blockEnd = unread;
-        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kBlock - unread, m_remaining));
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(m_data.size() - unread, m_remaining));
+        if (want == 0)
+            return false;
         const auto got = m_buffer.sgetn(m_data.data() + unread, static_cast<std::streamsize>(want));
         if (got <= 0) {
             m_remaining = 0;
