@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace testing_support {
 
@@ -24,6 +25,10 @@ private:
 // Points HOME, the XDG folders and the registry folder at a fresh temporary folder for the
 // whole test run, so no test touches the real user's files.
 void IsolateHome();
+
+// A text written in UTF-8 in a test's source, in the user's code page: the same bytes on Linux,
+// the ANSI code page's bytes on Windows.
+std::string UserText(std::string_view utf8);
 
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
