@@ -79,6 +79,13 @@ public:
     using EPelvorError::EPelvorError;
 };
 
+// A file mask that cannot be read, such as one with an unclosed "[".
+class EMaskError : public EPelvorError
+{
+public:
+    using EPelvorError::EPelvorError;
+};
+
 // Replaces each "%s" and "%d" of a message text, in order, by the next argument.
 std::string FormatMessage(std::string_view text, std::string_view argument);
 std::string FormatMessage(std::string_view text, long long argument);

@@ -1,9 +1,17 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 // File operations whose safe form differs between operating systems.
 namespace platform {
+
+// The separator between the folders of a file name.
+#ifdef _WIN32
+inline constexpr char PathDelim = '\\';
+#else
+inline constexpr char PathDelim = '/';
+#endif
 
 // Creates an empty file with a fresh name in the folder of `path` and returns its name;
 // returns an empty string when the folder does not let us create one.
@@ -23,5 +31,11 @@ std::string ResolveSaveTarget(const std::string& path);
 
 // The system's reason for the last failed file operation of this thread.
 std::string LastSystemError();
+
+// The full name of the running program's executable file.
+std::string ExecutablePath();
+
+// Whether two names of folders or files name the same one, by the file system's rule for case.
+bool SameFileName(std::string_view a, std::string_view b);
 
 } // namespace platform

@@ -33,6 +33,26 @@ TempDir::~TempDir()
     std::filesystem::remove_all(m_path, error);
 }
 
+ScopedEnvironment::ScopedEnvironment(const char* name, const char* value) : m_name(name)
+{
+    const char* saved = std::getenv(name);
+    m_wasSet = saved != nullptr;
+    if (saved)
+        m_saved = saved;
+    if (value)
+        ::setenv(name, value, 1);
+    else
+        ::unsetenv(name);
+}
+
+ScopedEnvironment::~ScopedEnvironment()
+{
+    if (m_wasSet)
+        ::setenv(m_name.c_str(), m_saved.c_str(), 1);
+    else
+        ::unsetenv(m_name.c_str());
+}
+
 void IsolateHome()
 {
     static TempDir home;

@@ -22,6 +22,21 @@ private:
     std::filesystem::path m_path;
 };
 
+// Sets an environment variable, or removes it when `value` is null, for the object's lifetime.
+class ScopedEnvironment
+{
+public:
+    ScopedEnvironment(const char* name, const char* value);
+    ~ScopedEnvironment();
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    std::string m_name;
+    std::string m_saved;
+    bool m_wasSet;
+};
+
 // Points HOME, the XDG folders and the registry folder at a fresh temporary folder for the
 // whole test run, so no test touches the real user's files.
 void IsolateHome();

@@ -66,4 +66,18 @@ std::string LastSystemError()
     return std::strerror(errno);
 }
 
+std::string ExecutablePath()
+{
+    std::error_code error;
+    const auto path = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string() : path.string();
+}
+
+// Linux file systems tell names apart by case: treating "Docs" and "docs" as one folder would
+// make a relative name point at another file.
+bool SameFileName(std::string_view a, std::string_view b)
+{
+    return a == b;
+}
+
 } // namespace platform

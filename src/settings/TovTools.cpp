@@ -1,0 +1,141 @@
+#include "settings/TovTools.h"
+
+#include "platform/Errors.h"
+#include "platform/Registry.h"
+
+#include <algorithm>
+
+using platform::OpenRegistryKey;
+using platform::RegistryRoot;
+using platform::RegistryType;
+using platform::RegistryValue;
+
+namespace {
+
+constexpr std::string_view kFailedToSet = "Failed to set data for '%s'";
+constexpr std::string_view kFailedToGet = "Failed to get data for '%s'";
+constexpr std::string_view kInvalidType = "Invalid data type for '%s'";
+
+[[noreturn]] void fail(std::string_view text, std::string_view name)
+{
+    throw ERegistryError(FormatMessage(text, name));
+}
+
+RegistryValue textValue(const std::string& text)
+{
+    return {RegistryType::String, text + '\0'};
+}
+
+RegistryValue flagValue(bool flag)
+{
+    return {RegistryType::DWord, std::string(flag ? "\1\0\0\0" : "\0\0\0\0", 4)};
+}
+
+void writeValue(RegistryRoot root, const std::string& key, const std::string& name,
+                const RegistryValue& value, bool create)
+{
+    const auto opened = OpenRegistryKey(root, key, create);
+    if (!opened || !opened->WriteValue(name, value))
+        fail(kFailedToSet, name);
+}
+
+std::optional<RegistryValue> readValue(RegistryRoot root, const std::string& key, const std::string& name)
+{
+    const auto opened = OpenRegistryKey(root, key, false);
+    return opened ? opened->ReadValue(name) : std::nullopt;
+}
+
+void deleteKey(RegistryRoot root, std::string path)
+{
+    if (!path.empty() && path.back() == '\\')
+        path.pop_back();
+    // An empty path is the root itself, which is never meant to go.
+    if (path.empty())
+        return;
+    if (const auto key = OpenRegistryKey(root, path, false)) {
+        const std::vector<std::string> names = key->SubKeyNames();
+        for (std::size_t i = names.size(); i-- > 0;)
+            deleteKey(root, path + '\\' + names[i]);
+    }
+    const auto cut = path.rfind('\\');
+    const std::string parentPath = cut == std::string::npos ? std::string() : path.substr(0, cut);
+    if (const auto parent = OpenRegistryKey(root, parentPath, false))
+        parent->DeleteSubKey(cut == std::string::npos ? path : path.substr(cut + 1));
+}
+
+} // namespace
+
+bool UserKeyExists(const std::string& key)
+{
+    return OpenRegistryKey(RegistryRoot::CurrentUser, key, false) != nullptr;
+}
+
+bool UserValueExists(const std::string& key, const std::string& name)
+{
+    return readValue(RegistryRoot::CurrentUser, key, name).has_value();
+}
+
+std::string ReadUserString(const std::string& key, const std::string& name)
+{
+    const auto value = readValue(RegistryRoot::CurrentUser, key, name);
+    if (!value || value->data.empty())
+        return {};
+    if (value->type != RegistryType::String && value->type != RegistryType::ExpandString)
+        fail(kInvalidType, name);
+    return value->data.substr(0, value->data.find('\0'));
+}
+
+void WriteUserString(const std::string& key, const std::string& name, const std::string& text)
+{
+    writeValue(RegistryRoot::CurrentUser, key, name, textValue(text), false);
+}
+
+bool ReadUserFlag(const std::string& key, const std::string& name)
+{
+    const auto value = readValue(RegistryRoot::CurrentUser, key, name);
+    if (!value)
+        fail(kFailedToGet, name);
+    if (value->type != RegistryType::DWord)
+        fail(kInvalidType, name);
+    // Like the system's read into a four-byte number: longer data does not fit.
+    if (value->data.size() > 4)
+        fail(kFailedToGet, name);
+    return std::any_of(value->data.begin(), value->data.end(), [](char byte) { return byte != 0; });
+}
+
+void WriteUserFlag(const std::string& key, const std::string& name, bool flag)
+{
+    writeValue(RegistryRoot::CurrentUser, key, name, flagValue(flag), true);
+}
+
+void WriteMachineString(const std::string& key, const std::string& name, const std::string& text)
+{
+    writeValue(RegistryRoot::LocalMachine, key, name, textValue(text), true);
+}
+
+void DeleteMachineValue(const std::string& key, const std::string& name)
+{
+    if (const auto opened = OpenRegistryKey(RegistryRoot::LocalMachine, key, false))
+        opened->DeleteValue(name);
+}
+
+void DeleteClassesKey(const std::string& key)
+{
+    deleteKey(RegistryRoot::ClassesRoot, key);
+}
+
+void DeleteUserKey(const std::string& key)
+{
+    deleteKey(RegistryRoot::CurrentUser, key);
+}
+
+void DeleteMachineKey(const std::string& key)
+{
+    deleteKey(RegistryRoot::LocalMachine, key);
+}
+
+void CreateUserKey(const std::string& key)
+{
+    if (!OpenRegistryKey(RegistryRoot::CurrentUser, key, true))
+        throw ERegistryError(FormatMessage("Failed to create key %s", key));
+}

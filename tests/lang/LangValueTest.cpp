@@ -1,0 +1,128 @@
+#include "lang/LangValue.h"
+#include "platform/Errors.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+namespace {
+
+struct LangCase
+{
+    const char* what;
+    std::string file;
+    std::string key;
+    std::string expected;
+};
+
+void PrintTo(const LangCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
+class LangValueTable : public testing::TestWithParam<LangCase>
+{
+};
+
+std::string lookUp(const std::string& content, const std::string& key)
+{
+    TempDir dir;
+    const std::string file = dir.file("Test.lng");
+    WriteFile(file, content);
+    return LangValue(file, key);
+}
+
+const std::string kLong(500, 'w');
+
+} // namespace
+
+TEST_P(LangValueTable, GivesTheTextOfTheFirstEntry)
+{
+    const LangCase& c = GetParam();
+    EXPECT_EQ(lookUp(c.file, c.key), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LangValueTable,
+    testing::Values(
+        LangCase{"empty file", "", "Apply", "NotFound"},
+        LangCase{"last line without line end", "X=\"1\"\r\nApply=\"Apply\"", "Apply", "Apply"},
+        LangCase{"first of two entries", "A=\"1\"\r\nA=\"2\"\r\n", "A", "1"},
+        LangCase{"other case, blank before key or =", "cancel=\"x\"\r\n Cancel=\"y\"\r\nCancel =\"z\"\r\n",
+                 "Cancel", "NotFound"},
+        LangCase{"blank behind =", "Cancel= \"z\"\r\n", "Cancel", "\"z"},
+        LangCase{"shorter key", "MFileNew=\"New\"\r\nMFile=\"File\"\r\n", "MFile", "File"},
+        LangCase{"longer key", "MFile=\"File\"\r\nMFileNew=\"New\"\r\n", "MFileNew", "New"},
+        LangCase{"prefix of a longer key only", "MFileNew=\"New\"\r\n", "MFile", "NotFound"},
+        LangCase{"nothing behind =", "K=\r\n", "K", ""}, LangCase{"one character", "K=\"\r\n", "K", ""},
+        LangCase{"two characters", "K=\"\"\r\n", "K", ""},
+        LangCase{"three characters", "K=abc\r\n", "K", "b"},
+        LangCase{"delimiters are not looked at", "K=<a=b \"c\">", "K", "a=b \"c\""},
+        LangCase{"blanks inside kept", "K=\" a \"\r\n", "K", " a "},
+        LangCase{"long line", "K=\"" + kLong + "\"\r\n", "K", kLong},
+        LangCase{"bytes unchanged", "Language=\"\xd0\xf3\xf1\xf1\xea\xe8\xe9\"\r\n", "Language",
+                 "\xd0\xf3\xf1\xf1\xea\xe8\xe9"},
+        LangCase{"comments and sections ignored", "; K=\"no\"\r\n[K]\r\n\r\nK=\"yes\"\r\n", "K", "yes"},
+        LangCase{"carriage returns alone", "A=\"1\"\rB=\"2\"\r", "B", "2"},
+        LangCase{"line feeds alone: first line runs to the end", "A=\"1\"\nB=\"2\"\n", "A", "1\"\nB=\"2\""},
+        LangCase{"line feeds alone: later keys hidden", "A=\"1\"\nB=\"2\"\n", "B", "NotFound"},
+        LangCase{"second line feed starts the next line", "A=\"1\"\r\n\nB=\"2\"\r\n", "B", "NotFound"},
+        LangCase{"line feed inside the text", "A=\"1\n2\"\r\n", "A", "1\n2"},
+        LangCase{"Ctrl-Z hides what follows",
+                 "A=\"1\"\r\n\x1a"
+                 "B=\"2\"\r\n",
+                 "B", "NotFound"},
+        LangCase{"Ctrl-Z ends the line", "A=\"12\x1a\"\r\n", "A", "1"},
+        LangCase{"Ctrl-Z after a carriage return", "A=\"1\"\r\x1a\nB=\"2\"", "B", "NotFound"},
+        LangCase{"entries behind Ctrl-Z do not count", "B=\"1\"\x1a\r\nB=\"2\"", "B", "1"}),
+    [](const testing::TestParamInfo<LangCase>& info) { return "case" + std::to_string(info.index); });
+
+TEST(LangValue, LineEndsAndKeysAcrossReadBlocks)
+{
+    // The reader takes the file in blocks of 64 KiB: line ends and keys that straddle two blocks.
+    const std::string padding(65535, 'x');
+    EXPECT_EQ(lookUp(padding + "\r\nKey=\"v\"\r\n", "Key"), "v");
+    EXPECT_EQ(lookUp(padding.substr(2) + "\r\nKey=\"v\"\r\n", "Key"), "v");
+    EXPECT_EQ(lookUp(padding.substr(1) + "\r\n\nKey=\"v\"\r\n", "Key"), "NotFound");
+}
+
+TEST(LangValue, SeveralMegabytesWithoutLineEnds)
+{
+    const std::string endless(6 * 1024 * 1024, 'y');
+    EXPECT_EQ(lookUp(endless, "Apply"), "NotFound");
+    EXPECT_EQ(lookUp("Apply=\"" + endless + "\"", "Apply"), endless);
+}
+
+TEST(LangValue, FileThatCannotBeOpenedOrReadIsAnIoErrorWithTheReason)
+{
+    TempDir dir;
+    const struct
+    {
+        std::string file;
+        std::string message;
+    } cases[] = {
+        {dir.file("Missing.lng"),
+         "Cannot open file " + dir.file("Missing.lng") + ": No such file or directory"},
+        {dir.path().string(), "Cannot read file " + dir.path().string() + ": Is a directory"},
+    };
+    for (const auto& c : cases) {
+        try {
+            LangValue(c.file, "Apply");
+            ADD_FAILURE() << "no error for " << c.file;
+        } catch (const EInOutError& error) {
+            EXPECT_EQ(std::string(error.what()), c.message);
+        }
+    }
+}
+
+TEST(LangValue, AnEditTakesEffectAtTheNextLookup)
+{
+    TempDir dir;
+    const std::string file = dir.file("English.lng");
+    WriteFile(file, "Apply=\"Apply\"\r\n");
+    EXPECT_EQ(LangValue(file, "Apply"), "Apply");
+    WriteFile(file, "Apply=\"Use\"\r\n");
+    EXPECT_EQ(LangValue(file, "Apply"), "Use");
+}
