@@ -118,4 +118,38 @@ std::string LastSystemError()
     return message;
 }
 
+std::string ExecutablePath()
+{
+    std::string path(MAX_PATH, '\0');
+    while (true) {
+        const DWORD length = ::GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0)
+            return {};
+        if (length < path.size()) {
+            path.resize(length);
+            return path;
+        }
+        path.resize(path.size() * 2);
+    }
+}
+
+// Windows file systems do not tell names apart by case; the comparison follows the system's
+// own rule for names rather than a language's.
+bool SameFileName(std::string_view a, std::string_view b)
+{
+    if (a == b)
+        return true;
+    const auto wide = [](std::string_view text) {
+        std::wstring out(text.size(), L'\0');
+        const int length = ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
+                                                 out.data(), static_cast<int>(out.size()));
+        out.resize(static_cast<std::size_t>(length));
+        return out;
+    };
+    const std::wstring wa = wide(a);
+    const std::wstring wb = wide(b);
+    return ::CompareStringOrdinal(wa.data(), static_cast<int>(wa.size()), wb.data(),
+                                  static_cast<int>(wb.size()), TRUE) == CSTR_EQUAL;
+}
+
 } // namespace platform
