@@ -2,11 +2,34 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // What a test needs from the operating system in a form that differs between systems.
 namespace testing_support {
 
 void SetEnvironment(const std::string& name, const std::string& value);
+void UnsetEnvironment(const std::string& name);
+
+// The names in a folder in the order in which the system lists them, "." and ".." left out.
+std::vector<std::string> DirectoryOrder(const std::string& folder);
+
+// The system's reason, as platform::LastSystemError gives it, for a file that does not exist.
+std::string MissingFileReason();
+
+// How reading a folder as though it were a file fails: the step that fails ("open" or "read")
+// and the system's reason.
+struct FolderAsFileFailure
+{
+    std::string step;
+    std::string reason;
+};
+FolderAsFileFailure FolderAsFile();
+
+// The executable file of the running test, found independently of the program's own routine.
+std::string RunningExecutable();
+
+// Whether the file system tells names apart that differ only in case.
+bool FileNamesAreCaseSensitive();
 
 // A setting a user may give a file and a save must keep: owner-only access on Linux, the
 // hidden attribute on Windows.

@@ -3,6 +3,7 @@
 #include "platform/Text.h"
 #include "support/SystemHelpers.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -28,8 +29,8 @@ TempDir::TempDir()
 TempDir::~TempDir()
 {
     std::error_code error;
-    std::filesystem::permissions(m_path, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
-                                 error);
+    std::filesystem::permissions(m_path, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, error);
     std::filesystem::remove_all(m_path, error);
 }
 
@@ -40,17 +41,22 @@ ScopedEnvironment::ScopedEnvironment(const char* name, const char* value) : m_na
     if (saved)
         m_saved = saved;
     if (value)
-        ::setenv(name, value, 1);
+        SetEnvironment(name, value);
     else
-        ::unsetenv(name);
+        UnsetEnvironment(name);
+}
+
+ScopedEnvironment::ScopedEnvironment(const char* name, const std::filesystem::path& value)
+    : ScopedEnvironment(name, value.string().c_str())
+{
 }
 
 ScopedEnvironment::~ScopedEnvironment()
 {
     if (m_wasSet)
-        ::setenv(m_name.c_str(), m_saved.c_str(), 1);
+        SetEnvironment(m_name, m_saved);
     else
-        ::unsetenv(m_name.c_str());
+        UnsetEnvironment(m_name);
 }
 
 void IsolateHome()
@@ -87,6 +93,8 @@ void WriteFile(const std::string& path, const std::string& bytes)
 
 std::string UserText(std::string_view utf8)
 {
+    if (!platform::IsValidUtf8(utf8))
+        return std::string(utf8);
     std::u32string letters;
     for (std::size_t i = 0; i < utf8.size();) {
         const auto lead = static_cast<unsigned char>(utf8[i]);

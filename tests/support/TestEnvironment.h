@@ -27,6 +27,7 @@ class ScopedEnvironment
 {
 public:
     ScopedEnvironment(const char* name, const char* value);
+    ScopedEnvironment(const char* name, const std::filesystem::path& value);
     ~ScopedEnvironment();
     ScopedEnvironment(const ScopedEnvironment&) = delete;
     ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
@@ -42,7 +43,8 @@ private:
 void IsolateHome();
 
 // A text written in UTF-8 in a test's source, in the user's code page: the same bytes on Linux,
-// the ANSI code page's bytes on Windows.
+// the ANSI code page's bytes on Windows. Bytes that are not UTF-8 are taken as written in the
+// user's code page already (Windows-1251 in these tests) and come back unchanged.
 std::string UserText(std::string_view utf8);
 
 std::string ReadFile(const std::string& path);

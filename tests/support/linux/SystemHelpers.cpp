@@ -1,7 +1,10 @@
 #include "support/SystemHelpers.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <dirent.h>
 #include <filesystem>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -11,6 +14,44 @@ namespace testing_support {
 void SetEnvironment(const std::string& name, const std::string& value)
 {
     ::setenv(name.c_str(), value.c_str(), 1);
+}
+
+void UnsetEnvironment(const std::string& name)
+{
+    ::unsetenv(name.c_str());
+}
+
+std::vector<std::string> DirectoryOrder(const std::string& folder)
+{
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return names;
+    while (const dirent* entry = ::readdir(dir))
+        if (std::string name = entry->d_name; name != "." && name != "..")
+            names.push_back(name);
+    ::closedir(dir);
+    return names;
+}
+
+std::string MissingFileReason()
+{
+    return std::strerror(ENOENT);
+}
+
+FolderAsFileFailure FolderAsFile()
+{
+    return {"read", std::strerror(EISDIR)};
+}
+
+std::string RunningExecutable()
+{
+    return std::filesystem::canonical("/proc/self/exe").string();
+}
+
+bool FileNamesAreCaseSensitive()
+{
+    return true;
 }
 
 void SetKeptAttribute(const std::string& path)

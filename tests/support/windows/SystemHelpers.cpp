@@ -1,5 +1,7 @@
 #include "support/SystemHelpers.h"
 
+#include "platform/FileSystem.h"
+
 #include <windows.h>
 
 #include <cstdlib>
@@ -9,6 +11,58 @@ namespace testing_support {
 void SetEnvironment(const std::string& name, const std::string& value)
 {
     ::_putenv_s(name.c_str(), value.c_str());
+}
+
+void UnsetEnvironment(const std::string& name)
+{
+    ::_putenv_s(name.c_str(), "");
+}
+
+std::vector<std::string> DirectoryOrder(const std::string& folder)
+{
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA entry;
+    const HANDLE search = ::FindFirstFileA((folder + "\\*").c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        if (std::string name = entry.cFileName; name != "." && name != "..")
+            names.push_back(name);
+    } while (::FindNextFileA(search, &entry));
+    ::FindClose(search);
+    return names;
+}
+
+namespace {
+
+std::string systemMessage(DWORD error)
+{
+    ::SetLastError(error);
+    return platform::LastSystemError();
+}
+
+} // namespace
+
+std::string MissingFileReason()
+{
+    return systemMessage(ERROR_FILE_NOT_FOUND);
+}
+
+FolderAsFileFailure FolderAsFile()
+{
+    return {"open", systemMessage(ERROR_ACCESS_DENIED)};
+}
+
+std::string RunningExecutable()
+{
+    char path[MAX_PATH * 4];
+    const DWORD length = ::GetModuleFileNameA(nullptr, path, sizeof path);
+    return std::string(path, length);
+}
+
+bool FileNamesAreCaseSensitive()
+{
+    return false;
 }
 
 void SetKeptAttribute(const std::string& path)
