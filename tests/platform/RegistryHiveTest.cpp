@@ -123,7 +123,11 @@ struct DamagedHive
 
 void PrintTo(const DamagedHive& damaged, std::ostream* out)
 {
-    *out << damaged.reason;
+    // The text names the test for ctest, which cannot take backslashes or quotes in names.
+    *out << "line " << damaged.line << ": ";
+    for (const char* c = damaged.reason; *c; ++c)
+        if (*c != '\\' && *c != '"')
+            *out << *c;
 }
 
 class RegistryHiveDamaged : public testing::TestWithParam<DamagedHive>
@@ -156,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedHive{"REGEDIT4\n[HKEY_CURRENT_USER\\a]\n\"x\"=-\n", 3,
                     "a registry file holds values, not deletions"},
         DamagedHive{"REGEDIT4\n[HKEY_CURRENT_USER\\a]\n\"x\"\n", 3, "the value's name must be followed by ="},
-        DamagedHive{"REGEDIT4\n[HKEY_CURRENT_USER\\a]\n\"x=\"y\"\n", 3,
+        DamagedHive{"REGEDIT4\n[HKEY_CURRENT_USER\\a]\n\n\"x=\"y\"\n", 4,
                     "the value's name must be followed by ="},
         DamagedHive{"REGEDIT4\n[HKEY_CURRENT_USER\\a]\n\"x\"=\"C:\\dir\"\n", 3,
                     "a backslash in quotes must be followed by \\ or \""},

@@ -196,11 +196,10 @@ std::unique_ptr<RegistryKey> OpenRegistryKey(RegistryRoot root, std::string_view
 {
     if (!RegistryHive::SplitKeyPath(path))
         return nullptr;
-    RegistryHive hive = loadHive(root);
-    const bool exists = hive.FindKey(path) != nullptr;
-    if (!exists && !(create && changeHive(root, [&](RegistryHive& current) {
-                         return current.FindKey(path) || current.CreateKey(path);
-                     })))
+    if (loadHive(root).FindKey(path))
+        return std::make_unique<EmulatedKey>(root, path);
+    if (!create ||
+        !changeHive(root, [&](RegistryHive& current) { return current.CreateKey(path) != nullptr; }))
         return nullptr;
     return std::make_unique<EmulatedKey>(root, path);
 }
