@@ -90,7 +90,7 @@ TEST_F(RegistryStore, NamesIgnoreCaseInEveryAlphabet)
     EXPECT_EQ(open(kBase)->SubKeyNames(), std::vector<std::string>{UserText("Ключ")});
 }
 
-TEST_F(RegistryStore, ValueNamesUpToTheSystemsLimit)
+TEST_F(RegistryStore, NameLengthsCountLetters)
 {
     const auto key = open(kBase, true);
     ASSERT_TRUE(key);
@@ -98,6 +98,10 @@ TEST_F(RegistryStore, ValueNamesUpToTheSystemsLimit)
     EXPECT_TRUE(key->WriteValue(std::string(16383, 'v'), value));
     EXPECT_EQ(key->ReadValue(std::string(16383, 'V')), value);
     EXPECT_FALSE(key->WriteValue(std::string(16384, 'v'), value));
+    std::string letters;
+    for (int i = 0; i < 200; ++i)
+        letters += UserText("ж");
+    EXPECT_TRUE(open(kBase + "\\" + letters, true));
 }
 
 TEST_F(RegistryStore, KeyPathsWithAFinalSeparatorOrALeadingOne)
