@@ -47,6 +47,8 @@ public:
         std::string data;
         // The size can change between the two calls when another program writes the value.
         while (status == ERROR_SUCCESS || status == ERROR_MORE_DATA) {
+            if (status == ERROR_MORE_DATA && size <= data.size())
+                size = static_cast<DWORD>(data.size() * 2 + 16);
             data.resize(size);
             size = static_cast<DWORD>(data.size());
             status = ::RegQueryValueExA(m_key, valueName.c_str(), nullptr, &type,
