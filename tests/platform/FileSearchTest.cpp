@@ -24,7 +24,7 @@ TEST(EnumFiles, FindsMatchingFilesInFileSystemOrderSkippingFolders)
 {
     TempDir dir;
     for (const char* name :
-         {"zeta.bmp", "Alpha.BMP", ".hidden.bmp", "m.Bmp", "notes.txt", "bmp", "x.bmp.old"})
+         {"zeta.bmp", "Alpha.BMP", ".hidden.bmp", "m.Bmp", "notes.txt", "bmp", "x.bmp.old", "picture.bmpx"})
         WriteFile(dir.file(name), "");
     std::filesystem::create_directory(dir.file("folder.bmp"));
     // Links count as what they point to; a system that does not let the test make one has none.
