@@ -2,6 +2,7 @@
 # Installs what building, running and testing need on Debian 12; installs nothing already there.
 set -euo pipefail
 
+# Usage: scripts/setup.sh [windows]; "windows" installs the cross-build tools and Wine instead.
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
@@ -9,6 +10,9 @@ packages=(
   xvfb xauth x11-utils fonts-dejavu-core
   clang libclang-rt-14-dev
 )
+if [ "${1:-}" = windows ]; then
+  packages=(cmake ninja-build googletest g++-mingw-w64-x86-64-posix wine wine64)
+fi
 
 missing=()
 for package in "${packages[@]}"; do

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian machine, builds and runs every test: the full build (widget tests
 # offscreen, the few that need an X server under Xvfb), then the standard-C++ core again under
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# AddressSanitizer and UndefinedBehaviorSanitizer, and, where the MinGW-w64 cross compiler and
+# Wine are installed (scripts/setup.sh windows), once more built for Windows and run under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -18,3 +19,9 @@ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DPELVOR_GUI=OFF -DPELVOR_SANITIZE=ON -DPELVOR_BENCH=OFF
 cmake --build build-sanitize --parallel "$jobs"
 (cd build-sanitize && ctest --output-on-failure --parallel "$jobs")
+
+if command -v x86_64-w64-mingw32-g++-posix >/dev/null && command -v wineserver >/dev/null; then
+  scripts/test-windows.sh
+else
+  echo "Skipping the Windows build of the core: MinGW-w64 or Wine is not installed (scripts/setup.sh windows)."
+fi

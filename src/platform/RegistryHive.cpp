@@ -17,6 +17,13 @@ bool holdsLineBreak(std::string_view name)
     return name.find_first_of("\r\n") != std::string_view::npos;
 }
 
+// The system's limit counts letters, and a letter may take several bytes of UTF-8.
+bool tooLongForKeyName(std::string_view name)
+{
+    return name.size() > RegistryHive::kMaxKeyNameLength &&
+           DecodeText(name).size() > RegistryHive::kMaxKeyNameLength;
+}
+
 } // namespace
 
 std::string_view RegistryRootName(RegistryRoot root)
@@ -108,7 +115,7 @@ std::optional<std::vector<std::string_view>> RegistryHive::SplitKeyPath(std::str
     while (true) {
         const auto end = path.find('\\');
         const std::string_view part = path.substr(0, end);
-        if (part.empty() || part.size() > kMaxKeyNameLength || holdsLineBreak(part))
+        if (part.empty() || tooLongForKeyName(part) || holdsLineBreak(part))
             return std::nullopt;
         parts.push_back(part);
         if (parts.size() > kMaxKeyDepth)

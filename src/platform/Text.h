@@ -7,7 +7,8 @@
 // the only place that knows how those bytes map to letters, so case rules do not depend on the
 // process locale. On Linux the code page is UTF-8, and a string that is not valid UTF-8 is
 // taken as Windows-1251, the code page of collections and language files written on Russian
-// Windows.
+// Windows. On Windows the code page is the system's ANSI code page, and the system's own
+// tables convert, change case and compare.
 namespace platform {
 
 // The letters of a byte string.

@@ -1,5 +1,6 @@
 #include "lang/LangValue.h"
 #include "platform/Errors.h"
+#include "support/SystemHelpers.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -98,14 +99,16 @@ TEST(LangValue, SeveralMegabytesWithoutLineEnds)
 TEST(LangValue, FileThatCannotBeOpenedOrReadIsAnIoErrorWithTheReason)
 {
     TempDir dir;
+    const auto folder = testing_support::FolderAsFile();
     const struct
     {
         std::string file;
         std::string message;
     } cases[] = {
         {dir.file("Missing.lng"),
-         "Cannot open file " + dir.file("Missing.lng") + ": No such file or directory"},
-        {dir.path().string(), "Cannot read file " + dir.path().string() + ": Is a directory"},
+         "Cannot open file " + dir.file("Missing.lng") + ": " + testing_support::MissingFileReason()},
+        {dir.path().string(),
+         "Cannot " + folder.step + " file " + dir.path().string() + ": " + folder.reason},
     };
     for (const auto& c : cases) {
         try {

@@ -2,6 +2,7 @@
 #include "model/TTovTreeNodes.h"
 #include "model/TTovTreeStrings.h"
 #include "platform/Errors.h"
+#include "support/SystemHelpers.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -9,9 +10,6 @@
 #include <filesystem>
 #include <sstream>
 #include <streambuf>
-#include <csignal>
-#include <sys/resource.h>
-#include <sys/stat.h>
 
 using testing_support::ReadFile;
 using testing_support::TempDir;
@@ -280,21 +278,18 @@ TEST(CollectionFile, FailedSaveLeavesThePreviousFileAndNoTemporaryFile)
         nodes.GetFirstNode()->LinkDescriptions().Add("");
     }
 
-    // The system refuses to let the file grow past 1000 bytes, as a full disk would.
-    struct rlimit saved {};
-    ::getrlimit(RLIMIT_FSIZE, &saved);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = 1000;
-    ::setrlimit(RLIMIT_FSIZE, &small);
+    if (!testing_support::FileSizeLimit::Available())
+        GTEST_SKIP() << "this system cannot limit the size of a file";
     std::string message;
-    try {
-        SaveToFile(nodes, file);
-    } catch (const EWriteError& error) {
-        message = error.what();
+    {
+        // The system refuses to let the file grow past 1000 bytes, as a full disk would.
+        testing_support::FileSizeLimit limit(1000);
+        try {
+            SaveToFile(nodes, file);
+        } catch (const EWriteError& error) {
+            message = error.what();
+        }
     }
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
 
     EXPECT_EQ(message.rfind("Cannot write file " + file, 0), 0u) << message;
     EXPECT_EQ(ReadFile(file), "previous");

@@ -1,7 +1,10 @@
 #include "model/TStringList.h"
 #include "platform/Errors.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
+
+using testing_support::UserText;
 
 namespace {
 
@@ -61,9 +64,9 @@ TEST(StringList, IndexOfIgnoresCase)
 {
     TStringList list;
     list.Add("http://Example.COM/");
-    list.Add("file://Документ.txt");
+    list.Add(UserText("file://Документ.txt"));
     list.Add("http://example.com/");
     EXPECT_EQ(list.IndexOf("HTTP://EXAMPLE.com/"), 0);
-    EXPECT_EQ(list.IndexOf("file://документ.TXT"), 1);
+    EXPECT_EQ(list.IndexOf(UserText("file://документ.TXT")), 1);
     EXPECT_EQ(list.IndexOf("http://example.org/"), -1);
 }

@@ -1,11 +1,14 @@
 #include "RecordingControl.h"
 #include "model/TTovTreeNodes.h"
 #include "platform/Errors.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <sstream>
+
+using testing_support::UserText;
 
 namespace {
 
@@ -311,18 +314,18 @@ TEST(Tree, SortingTheChildren)
     TTovTreeNodes nodes;
     TTovTreeNode* root = nodes.AddChild(nullptr, "root");
     for (const char* caption : {"b", "Б", "a", "B", "а"})
-        nodes.AddChild(root, caption);
+        nodes.AddChild(root, UserText(caption));
     root->AlphaSort();
     std::string order;
     for (int i = 0; i < root->Count(); ++i)
         order += root->Item(i)->Text() + " ";
-    EXPECT_EQ(order, "a b B а Б ");
+    EXPECT_EQ(order, UserText("a b B а Б "));
     EXPECT_EQ(root->Item(3)->Index(), 3);
     EXPECT_EQ(root->Item(4)->AbsoluteIndex(), 5);
 
     root->CustomSort([](TTovTreeNode* x, TTovTreeNode* y, std::intptr_t) { return y->Text().compare(x->Text()); },
                      0);
-    EXPECT_EQ(root->GetFirstChild()->Text(), "а");
+    EXPECT_EQ(root->GetFirstChild()->Text(), UserText("а"));
 }
 
 TEST(Tree, UpdateLockNests)

@@ -1,9 +1,11 @@
 #include "platform/MatchesMask.h"
 #include "platform/Errors.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
 using platform::MatchesMask;
+using testing_support::UserText;
 
 namespace {
 
@@ -28,7 +30,8 @@ class MatchesMaskTable : public testing::TestWithParam<MaskCase>
 TEST_P(MatchesMaskTable, MatchesTheWholeText)
 {
     const MaskCase& c = GetParam();
-    EXPECT_EQ(MatchesMask(c.text, c.mask), c.matches) << "mask " << c.mask << " text " << c.text;
+    EXPECT_EQ(MatchesMask(UserText(c.text), UserText(c.mask)), c.matches)
+        << "mask " << c.mask << " text " << c.text;
 }
 
 INSTANTIATE_TEST_SUITE_P(

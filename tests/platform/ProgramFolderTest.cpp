@@ -1,10 +1,11 @@
 #include "platform/ProgramFolder.h"
+#include "platform/FileSystem.h"
+#include "support/SystemHelpers.h"
 #include "support/TestEnvironment.h"
 
 #include <cctype>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 using platform::ProgramFolder;
 using platform::ProgramRelativeName;
@@ -25,6 +26,8 @@ private:
     std::filesystem::path m_saved;
 };
 
+const std::string kSep(1, platform::PathDelim);
+
 std::string upper(std::string s)
 {
     for (char& c : s)
@@ -38,10 +41,10 @@ TEST(ProgramFolder, IsTheExecutablesFolderWithATrailingSeparator)
 {
     const std::string folder = ProgramFolder();
     ASSERT_FALSE(folder.empty());
-    EXPECT_EQ(folder.back(), '/');
-    EXPECT_TRUE(
-        std::filesystem::equivalent(folder, std::filesystem::canonical("/proc/self/exe").parent_path()));
-    EXPECT_EQ(platform::IconsFolder(), folder + "ICONS/");
+    EXPECT_EQ(folder.back(), platform::PathDelim);
+    EXPECT_EQ(folder,
+              std::filesystem::path(testing_support::RunningExecutable()).parent_path().string() + kSep);
+    EXPECT_EQ(platform::IconsFolder(), folder + "ICONS" + kSep);
 }
 
 TEST(ProgramRelativeName, InsideBelowAndOutsideTheProgramFolder)
@@ -56,15 +59,18 @@ TEST(ProgramRelativeName, InsideBelowAndOutsideTheProgramFolder)
     };
     const Case cases[] = {
         {folder + "links.plv", "links.plv"},
-        {folder + "sub/deeper/links.plv", "sub/deeper/links.plv"},
-        {folder + "sub/../links.plv", "links.plv"},
-        {folder + "./Russian.lng", "Russian.lng"},
-        {"/elsewhere/links.plv", "/elsewhere/links.plv"},
-        {parent + "/links.plv", parent + "/links.plv"},
+        {folder + "sub" + kSep + "deeper" + kSep + "links.plv", "sub" + kSep + "deeper" + kSep + "links.plv"},
+        {folder + "sub" + kSep + ".." + kSep + "links.plv", "links.plv"},
+        {folder + "." + kSep + "Russian.lng", "Russian.lng"},
+        {kSep + "elsewhere" + kSep + "links.plv", kSep + "elsewhere" + kSep + "links.plv"},
+        {parent + kSep + "links.plv", parent + kSep + "links.plv"},
         // A sibling folder whose name begins like the program folder's is outside it.
-        {parent + "/" + folderName + "2/links.plv", parent + "/" + folderName + "2/links.plv"},
-        // The file system tells names apart by case, so this folder is another one.
-        {parent + "/" + upper(folderName) + "/a.plv", parent + "/" + upper(folderName) + "/a.plv"},
+        {parent + kSep + folderName + "2" + kSep + "links.plv",
+         parent + kSep + folderName + "2" + kSep + "links.plv"},
+        // Where the file system tells names apart by case, this folder is another one.
+        {parent + kSep + upper(folderName) + kSep + "a.plv",
+         testing_support::FileNamesAreCaseSensitive() ? parent + kSep + upper(folderName) + kSep + "a.plv"
+                                                      : "a.plv"},
         {"", ""},
     };
     for (const Case& c : cases)
@@ -76,8 +82,8 @@ TEST(ProgramRelativeName, RelativeNamesAreTakenAgainstTheWorkingDirectory)
     {
         const WorkingDirectory inProgramFolder(ProgramFolder());
         EXPECT_EQ(ProgramRelativeName("links.plv"), "links.plv");
-        EXPECT_EQ(ProgramRelativeName("sub/links.plv"), "sub/links.plv");
-        EXPECT_EQ(ProgramRelativeName("../links.plv"), "../links.plv");
+        EXPECT_EQ(ProgramRelativeName("sub" + kSep + "links.plv"), "sub" + kSep + "links.plv");
+        EXPECT_EQ(ProgramRelativeName(".." + kSep + "links.plv"), ".." + kSep + "links.plv");
     }
     testing_support::TempDir elsewhere;
     const WorkingDirectory inOtherFolder(elsewhere.path());

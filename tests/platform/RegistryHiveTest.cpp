@@ -9,6 +9,7 @@ using platform::RegistryHive;
 using platform::RegistryRoot;
 using platform::RegistryType;
 using platform::RegistryValue;
+using testing_support::UserText;
 
 namespace {
 
@@ -58,9 +59,9 @@ TEST(RegistryHive, KeyAndValueNamesIgnoreCaseAndKeepTheirFirstSpelling)
 {
     RegistryHive hive(RegistryRoot::CurrentUser);
     hive.CreateKey("Software\\Orbent")->SetValue("LastFile", {RegistryType::String, std::string("a\0", 2)});
-    hive.CreateKey("SOFTWARE\\orbent\\Ключ")->SetValue("LASTFILE", {RegistryType::String, ""});
+    hive.CreateKey(UserText("SOFTWARE\\orbent\\Ключ"))->SetValue("LASTFILE", {RegistryType::String, ""});
     hive.FindKey("software\\ORBENT")->SetValue("lastfile", {RegistryType::String, std::string("b\0", 2)});
-    ASSERT_NE(hive.FindKey("software\\orbent\\КЛЮЧ"), nullptr);
+    ASSERT_NE(hive.FindKey(UserText("software\\orbent\\КЛЮЧ")), nullptr);
     const auto names = hive.FindKey("Software")->SubKeys();
     ASSERT_EQ(names.size(), 1u);
     EXPECT_EQ(names[0]->Name(), "Orbent");

@@ -1,9 +1,9 @@
-#include "platform/Errors.h"
 #include "platform/SaveFile.h"
+#include "platform/Errors.h"
+#include "support/SystemHelpers.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 using testing_support::ReadFile;
 using testing_support::TempDir;
@@ -18,12 +18,12 @@ std::size_t filesIn(const std::filesystem::path& dir)
 
 } // namespace
 
-TEST(SaveFile, ReplacesTheTargetOnlyOnCommitAndKeepsItsMode)
+TEST(SaveFile, ReplacesTheTargetOnlyOnCommitAndKeepsItsAttributes)
 {
     TempDir dir;
     const std::string target = dir.file("a.plv");
     WriteFile(target, "old");
-    ::chmod(target.c_str(), 0600);
+    testing_support::SetKeptAttribute(target);
     {
         platform::SaveFile file(target);
         file.Stream() << "new";
@@ -31,9 +31,7 @@ TEST(SaveFile, ReplacesTheTargetOnlyOnCommitAndKeepsItsMode)
         file.Commit();
     }
     EXPECT_EQ(ReadFile(target), "new");
-    struct stat info {};
-    ASSERT_EQ(::stat(target.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_TRUE(testing_support::HasKeptAttribute(target));
     EXPECT_EQ(filesIn(dir.path()), 1u);
 }
 
@@ -68,10 +66,11 @@ TEST(SaveFile, SavesThroughASymbolicLinkToItsTarget)
     const std::string real = dir.file("real.plv");
     const std::string link = dir.file("link.plv");
     WriteFile(real, "old");
-    std::filesystem::create_symlink(real, link);
+    if (!testing_support::MakeSymbolicLink(real, link))
+        GTEST_SKIP() << "this system does not let the test create a symbolic link";
     platform::SaveFile file(link);
     file.Stream() << "new";
     file.Commit();
-    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_TRUE(testing_support::IsSymbolicLink(link));
     EXPECT_EQ(ReadFile(real), "new");
 }

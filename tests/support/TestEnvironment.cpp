@@ -1,29 +1,36 @@
 #include "support/TestEnvironment.h"
 
+#include "platform/Text.h"
+#include "support/SystemHelpers.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
-#include <vector>
 
 namespace testing_support {
 
 TempDir::TempDir()
 {
-    const auto base = std::filesystem::temp_directory_path() / "pelvor-test-XXXXXX";
-    std::string pattern = base.string();
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    if (!::mkdtemp(name.data()))
+    std::random_device source;
+    std::mt19937 generator(source());
+    for (int attempt = 0; attempt < 100 && m_path.empty(); ++attempt) {
+        const auto candidate =
+            std::filesystem::temp_directory_path() / ("pelvor-test-" + std::to_string(generator()));
+        if (std::filesystem::create_directory(candidate))
+            m_path = candidate;
+    }
+    if (m_path.empty())
         throw std::runtime_error("cannot create a temporary folder");
-    m_path = name.data();
+    std::filesystem::permissions(m_path, std::filesystem::perms::owner_all);
 }
 
 TempDir::~TempDir()
 {
     std::error_code error;
-    std::filesystem::permissions(m_path, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
-                                 error);
+    std::filesystem::permissions(m_path, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, error);
     std::filesystem::remove_all(m_path, error);
 }
 
@@ -34,17 +41,22 @@ ScopedEnvironment::ScopedEnvironment(const char* name, const char* value) : m_na
     if (saved)
         m_saved = saved;
     if (value)
-        ::setenv(name, value, 1);
+        SetEnvironment(name, value);
     else
-        ::unsetenv(name);
+        UnsetEnvironment(name);
+}
+
+ScopedEnvironment::ScopedEnvironment(const char* name, const std::filesystem::path& value)
+    : ScopedEnvironment(name, value.string().c_str())
+{
 }
 
 ScopedEnvironment::~ScopedEnvironment()
 {
     if (m_wasSet)
-        ::setenv(m_name.c_str(), m_saved.c_str(), 1);
+        SetEnvironment(m_name, m_saved);
     else
-        ::unsetenv(m_name.c_str());
+        UnsetEnvironment(m_name);
 }
 
 void IsolateHome()
@@ -52,7 +64,7 @@ void IsolateHome()
     static TempDir home;
     const auto set = [](const char* name, const std::filesystem::path& value) {
         std::filesystem::create_directories(value);
-        ::setenv(name, value.c_str(), 1);
+        SetEnvironment(name, value.string());
     };
     set("HOME", home.path());
     set("XDG_CONFIG_HOME", home.path() / ".config");
@@ -77,6 +89,23 @@ void WriteFile(const std::string& path, const std::string& bytes)
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out)
         throw std::runtime_error("cannot write " + path);
+}
+
+std::string UserText(std::string_view utf8)
+{
+    if (!platform::IsValidUtf8(utf8))
+        return std::string(utf8);
+    std::u32string letters;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+        for (std::size_t k = 1; k < length && i + k < utf8.size(); ++k)
+            c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        letters += c;
+        i += length;
+    }
+    return platform::EncodeText(letters);
 }
 
 } // namespace testing_support

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace testing_support {
 
@@ -26,6 +27,7 @@ class ScopedEnvironment
 {
 public:
     ScopedEnvironment(const char* name, const char* value);
+    ScopedEnvironment(const char* name, const std::filesystem::path& value);
     ~ScopedEnvironment();
     ScopedEnvironment(const ScopedEnvironment&) = delete;
     ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
@@ -39,6 +41,11 @@ private:
 // Points HOME, the XDG folders and the registry folder at a fresh temporary folder for the
 // whole test run, so no test touches the real user's files.
 void IsolateHome();
+
+// A text written in UTF-8 in a test's source, in the user's code page: the same bytes on Linux,
+// the ANSI code page's bytes on Windows. Bytes that are not UTF-8 are taken as written in the
+// user's code page already (Windows-1251 in these tests) and come back unchanged.
+std::string UserText(std::string_view utf8);
 
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);

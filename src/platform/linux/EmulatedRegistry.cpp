@@ -4,6 +4,7 @@
 #include "platform/FileSystem.h"
 #include "platform/RegistryHive.h"
 #include "platform/SaveFile.h"
+#include "platform/Text.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -120,6 +121,24 @@ template <typename Change> bool changeHive(RegistryRoot root, Change change)
     return true;
 }
 
+// What the system stores for a value written through its ANSI routines: a text whose last byte
+// is not zero gets its terminating zero byte, as if the writer had counted it.
+RegistryValue asStored(const RegistryValue& value)
+{
+    const bool text = value.type == RegistryType::String || value.type == RegistryType::ExpandString ||
+                      value.type == RegistryType::MultiString;
+    if (!text || value.data.empty() || value.data.back() == '\0')
+        return value;
+    return {value.type, value.data + '\0'};
+}
+
+// Windows refuses value names longer than 16,383 letters.
+bool valueNameFits(std::string_view name)
+{
+    constexpr std::size_t kMaxValueNameLength = 16383;
+    return name.size() <= kMaxValueNameLength || DecodeText(name).size() <= kMaxValueNameLength;
+}
+
 class EmulatedKey : public RegistryKey
 {
 public:
@@ -137,10 +156,12 @@ public:
 
     bool WriteValue(std::string_view name, const RegistryValue& value) override
     {
+        if (!valueNameFits(name))
+            return false;
         // A key deleted since it was opened takes no more values, as with the system's handles.
         return changeHive(m_root, [&](RegistryHive& hive) {
             RegistryHive::Key* key = hive.FindKey(m_path);
-            return key && key->SetValue(name, value);
+            return key && key->SetValue(name, asStored(value));
         });
     }
 

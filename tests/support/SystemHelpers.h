@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// What a test needs from the operating system in a form that differs between systems.
+namespace testing_support {
+
+void SetEnvironment(const std::string& name, const std::string& value);
+void UnsetEnvironment(const std::string& name);
+
+// The names in a folder in the order in which the system lists them, "." and ".." left out.
+std::vector<std::string> DirectoryOrder(const std::string& folder);
+
+// The system's reason, as platform::LastSystemError gives it, for a file that does not exist.
+std::string MissingFileReason();
+
+// How reading a folder as though it were a file fails: the step that fails ("open" or "read")
+// and the system's reason.
+struct FolderAsFileFailure
+{
+    std::string step;
+    std::string reason;
+};
+FolderAsFileFailure FolderAsFile();
+
+// The executable file of the running test, found independently of the program's own routine.
+std::string RunningExecutable();
+
+// Whether the file system tells names apart that differ only in case.
+bool FileNamesAreCaseSensitive();
+
+// A setting a user may give a file and a save must keep: owner-only access on Linux, the
+// hidden attribute on Windows.
+void SetKeptAttribute(const std::string& path);
+bool HasKeptAttribute(const std::string& path);
+
+// Creates a symbolic link; false where the system does not let this process create one.
+bool MakeSymbolicLink(const std::string& target, const std::string& link);
+bool IsSymbolicLink(const std::string& path);
+
+// While it lives, no file this process writes can grow past the given size, as on a full disk.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(std::uint64_t bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+    // Whether this system can limit the size of a file at all.
+    static bool Available();
+
+private:
+    std::uint64_t m_saved = 0;
+    void (*m_savedHandler)(int) = nullptr;
+};
+
+} // namespace testing_support

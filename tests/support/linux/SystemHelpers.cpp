@@ -1,0 +1,112 @@
+#include "support/SystemHelpers.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <filesystem>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+namespace testing_support {
+
+void SetEnvironment(const std::string& name, const std::string& value)
+{
+    ::setenv(name.c_str(), value.c_str(), 1);
+}
+
+void UnsetEnvironment(const std::string& name)
+{
+    ::unsetenv(name.c_str());
+}
+
+std::vector<std::string> DirectoryOrder(const std::string& folder)
+{
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return names;
+    while (const dirent* entry = ::readdir(dir))
+        if (std::string name = entry->d_name; name != "." && name != "..")
+            names.push_back(name);
+    ::closedir(dir);
+    return names;
+}
+
+std::string MissingFileReason()
+{
+    return std::strerror(ENOENT);
+}
+
+FolderAsFileFailure FolderAsFile()
+{
+    return {"read", std::strerror(EISDIR)};
+}
+
+std::string RunningExecutable()
+{
+    return std::filesystem::canonical("/proc/self/exe").string();
+}
+
+bool FileNamesAreCaseSensitive()
+{
+    return true;
+}
+
+void SetKeptAttribute(const std::string& path)
+{
+    ::chmod(path.c_str(), 0600);
+}
+
+bool HasKeptAttribute(const std::string& path)
+{
+    struct stat info
+    {
+    };
+    return ::stat(path.c_str(), &info) == 0 && (info.st_mode & 0777) == 0600;
+}
+
+bool MakeSymbolicLink(const std::string& target, const std::string& link)
+{
+    std::error_code error;
+    std::filesystem::create_symlink(target, link, error);
+    return !error;
+}
+
+bool IsSymbolicLink(const std::string& path)
+{
+    std::error_code error;
+    return std::filesystem::is_symlink(path, error);
+}
+
+FileSizeLimit::FileSizeLimit(std::uint64_t bytes)
+{
+    struct rlimit limit
+    {
+    };
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    m_saved = limit.rlim_cur;
+    // A write past the limit then fails with EFBIG instead of killing the process.
+    m_savedHandler = std::signal(SIGXFSZ, SIG_IGN);
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+FileSizeLimit::~FileSizeLimit()
+{
+    struct rlimit limit
+    {
+    };
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = m_saved;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, m_savedHandler);
+}
+
+bool FileSizeLimit::Available()
+{
+    return true;
+}
+
+} // namespace testing_support
