@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -86,25 +88,26 @@ void BM_PlainWrite(benchmark::State& state)
     std::remove(out.c_str());
 }
 
-constexpr int kWalkNodes = 100'000;
-
-TTovTreeNodes& walkTree()
+// Trees of the given size, ten levels deep in places and wide in others; the walks are timed
+// at two sizes so that their cost per node shows whether they stay linear.
+TTovTreeNodes& walkTree(int size)
 {
-    static TTovTreeNodes nodes;
-    if (nodes.Count() == 0) {
-        // Ten levels deep in places, wide in others.
+    static std::map<int, std::unique_ptr<TTovTreeNodes>> trees;
+    auto& nodes = trees[size];
+    if (!nodes) {
+        nodes = std::make_unique<TTovTreeNodes>();
         TTovTreeNode* parent = nullptr;
-        for (int i = 0; i < kWalkNodes; ++i) {
-            TTovTreeNode* node = nodes.AddChild(parent, "n");
+        for (int i = 0; i < size; ++i) {
+            TTovTreeNode* node = nodes->AddChild(parent, "n");
             parent = (i % 10 == 9) ? nullptr : node;
         }
     }
-    return nodes;
+    return *nodes;
 }
 
 void BM_IndexWalkAscending(benchmark::State& state)
 {
-    TTovTreeNodes& nodes = walkTree();
+    TTovTreeNodes& nodes = walkTree(static_cast<int>(state.range(0)));
     for (auto _ : state)
         for (int i = 0; i < nodes.Count(); ++i)
             benchmark::DoNotOptimize(nodes.GetNodeFromIndex(i));
@@ -113,7 +116,7 @@ void BM_IndexWalkAscending(benchmark::State& state)
 
 void BM_IndexWalkDescending(benchmark::State& state)
 {
-    TTovTreeNodes& nodes = walkTree();
+    TTovTreeNodes& nodes = walkTree(static_cast<int>(state.range(0)));
     for (auto _ : state)
         for (int i = nodes.Count() - 1; i >= 0; --i)
             benchmark::DoNotOptimize(nodes.GetNodeFromIndex(i));
@@ -122,7 +125,7 @@ void BM_IndexWalkDescending(benchmark::State& state)
 
 void BM_AbsoluteIndexWalk(benchmark::State& state)
 {
-    TTovTreeNodes& nodes = walkTree();
+    TTovTreeNodes& nodes = walkTree(static_cast<int>(state.range(0)));
     for (auto _ : state)
         for (TTovTreeNode* node = nodes.GetFirstNode(); node; node = node->GetNext())
             benchmark::DoNotOptimize(node->AbsoluteIndex());
@@ -135,6 +138,6 @@ BENCHMARK(BM_LoadCollection)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveCollection)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainWrite)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_IndexWalkAscending)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_IndexWalkDescending)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_AbsoluteIndexWalk)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_IndexWalkAscending)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_IndexWalkDescending)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AbsoluteIndexWalk)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
