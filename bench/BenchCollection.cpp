@@ -3,6 +3,8 @@
 #include "model/CollectionFile.h"
 #include "model/TTovTreeNodes.h"
 
+#include <benchmark/benchmark.h>
+
 #include <filesystem>
 
 namespace {
@@ -39,4 +41,17 @@ const std::string& BenchCollectionFile()
         return file.string();
     }();
     return path;
+}
+
+void TimeModelLoad(benchmark::State& state)
+{
+    const std::string& file = BenchCollectionFile();
+    for (auto _ : state) {
+        TTovTreeNodes nodes;
+        LoadFromFile(nodes, file);
+        benchmark::DoNotOptimize(nodes.Count());
+        state.PauseTiming();
+        nodes.Clear();
+        state.ResumeTiming();
+    }
 }

@@ -2,6 +2,10 @@
 
 #include <string>
 
+namespace benchmark {
+class State;
+}
+
 class TTovTreeNodes;
 
 // The large collection the load benchmarks read: 10,000 categories under 100 top-level ones,
@@ -9,3 +13,7 @@ class TTovTreeNodes;
 void FillBenchCollection(TTovTreeNodes& nodes);
 // The collection written once to a file in the temporary folder.
 const std::string& BenchCollectionFile();
+
+// Times loading that file into a node collection of its own, without any view; freeing the
+// collection between iterations is not timed.
+void TimeModelLoad(benchmark::State& state);

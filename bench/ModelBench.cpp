@@ -17,14 +17,9 @@
 
 namespace {
 
-const std::string& collectionFile()
-{
-    return BenchCollectionFile();
-}
-
 std::int64_t fileSize()
 {
-    return static_cast<std::int64_t>(std::filesystem::file_size(collectionFile()));
+    return static_cast<std::int64_t>(std::filesystem::file_size(BenchCollectionFile()));
 }
 
 std::string scratchFile()
@@ -34,21 +29,13 @@ std::string scratchFile()
 
 void BM_LoadCollection(benchmark::State& state)
 {
-    const std::string& file = collectionFile();
-    for (auto _ : state) {
-        TTovTreeNodes nodes;
-        LoadFromFile(nodes, file);
-        benchmark::DoNotOptimize(nodes.Count());
-        state.PauseTiming(); // freeing a million strings is not part of the load
-        nodes.Clear();
-        state.ResumeTiming();
-    }
+    TimeModelLoad(state);
     state.SetBytesProcessed(state.iterations() * fileSize());
 }
 
 void BM_PlainRead(benchmark::State& state)
 {
-    const std::string& file = collectionFile();
+    const std::string& file = BenchCollectionFile();
     std::vector<char> block(1 << 16);
     for (auto _ : state) {
         std::ifstream in(file, std::ios::binary);
@@ -61,7 +48,7 @@ void BM_PlainRead(benchmark::State& state)
 void BM_SaveCollection(benchmark::State& state)
 {
     TTovTreeNodes nodes;
-    LoadFromFile(nodes, collectionFile());
+    LoadFromFile(nodes, BenchCollectionFile());
     const std::string out = scratchFile();
     for (auto _ : state)
         SaveToFile(nodes, out);
@@ -72,7 +59,7 @@ void BM_SaveCollection(benchmark::State& state)
 // What a save must at least do: write the bytes to a new file, make them durable, rename it.
 void BM_PlainWrite(benchmark::State& state)
 {
-    std::ifstream in(collectionFile(), std::ios::binary);
+    std::ifstream in(BenchCollectionFile(), std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     const std::string out = scratchFile();
     for (auto _ : state) {

@@ -43,15 +43,7 @@ void settle()
 
 void BM_LoadModelOnly(benchmark::State& state)
 {
-    const std::string& file = BenchCollectionFile();
-    for (auto _ : state) {
-        TTovTreeNodes nodes;
-        LoadFromFile(nodes, file);
-        benchmark::DoNotOptimize(nodes.Count());
-        state.PauseTiming(); // freeing a million strings is not part of the load
-        nodes.Clear();
-        state.ResumeTiming();
-    }
+    TimeModelLoad(state);
 }
 
 void BM_LoadShownView(benchmark::State& state)
