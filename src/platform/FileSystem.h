@@ -32,6 +32,10 @@ std::string ResolveSaveTarget(const std::string& path);
 // The system's reason for the last failed file operation of this thread.
 std::string LastSystemError();
 
+// Whether a file (not a folder) of that name exists; a relative name is taken from the working
+// directory.
+bool FileExists(const std::string& path);
+
 // The full name of the running program's executable file.
 std::string ExecutablePath();
 

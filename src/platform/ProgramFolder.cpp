@@ -17,15 +17,30 @@ std::vector<std::string> folderNames(const std::filesystem::path& folder)
     return names;
 }
 
+std::string& programFolder()
+{
+    static std::string folder = ExecutableFolder();
+    return folder;
+}
+
 } // namespace
+
+std::string ExecutableFolder()
+{
+    const std::string executable = ExecutablePath();
+    return executable.substr(0, executable.find_last_of(PathDelim) + 1);
+}
 
 const std::string& ProgramFolder()
 {
-    static const std::string folder = [] {
-        const std::string executable = ExecutablePath();
-        return executable.substr(0, executable.find_last_of(PathDelim) + 1);
-    }();
-    return folder;
+    return programFolder();
+}
+
+void SetProgramFolder(std::string folder)
+{
+    if (folder.empty() || folder.back() != PathDelim)
+        folder += PathDelim;
+    programFolder() = std::move(folder);
 }
 
 std::string IconsFolder()

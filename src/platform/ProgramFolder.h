@@ -6,8 +6,12 @@
 // found beside the executable.
 namespace platform {
 
-// The executable's folder, ending in a separator.
+// The executable's folder, ending in a separator, unless start-up set another.
 const std::string& ProgramFolder();
+// Sets the program folder; a separator is added at its end where it lacks one.
+void SetProgramFolder(std::string folder);
+// The folder of the running executable, ending in a separator.
+std::string ExecutableFolder();
 
 // ProgramFolder() followed by "ICONS" and a separator: the folder of the category icons.
 std::string IconsFolder();

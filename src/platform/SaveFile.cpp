@@ -36,8 +36,19 @@ void SaveFile::Commit()
         reason = LastSystemError();
     if (reason.empty()) {
         CopyAccessRights(m_path, m_tempPath);
-        if (!ReplaceFile(m_tempPath, m_path))
+        bool rotated = false;
+        if (!m_backupPath.empty() && FileExists(m_path)) {
+            if (ReplaceFile(m_path, m_backupPath))
+                rotated = true;
+            else
+                reason = LastSystemError();
+        }
+        if (reason.empty() && !ReplaceFile(m_tempPath, m_path)) {
             reason = LastSystemError();
+            // Put the previous content back where it was.
+            if (rotated)
+                ReplaceFile(m_backupPath, m_path);
+        }
     }
     if (!reason.empty()) {
         discard();

@@ -19,6 +19,11 @@ public:
 
     std::ostream& Stream() { return m_stream; }
 
+    // Keep the target's previous content under this name: once the new content is complete,
+    // the target becomes the backup (replacing an older one) and the new file takes its place.
+    // A save that fails leaves both the target and the backup as they were.
+    void SetBackupName(std::string name) { m_backupPath = std::move(name); }
+
     // Flushes, makes the data durable and replaces the target; raises EWriteError on failure,
     // after which the target is untouched and the temporary file is gone.
     void Commit();
@@ -28,6 +33,7 @@ private:
 
     std::string m_path;
     std::string m_tempPath;
+    std::string m_backupPath;
     std::ofstream m_stream;
     bool m_committed = false;
 };

@@ -81,3 +81,13 @@ bool SameFileName(std::string_view a, std::string_view b)
 }
 
 } // namespace platform
+
+namespace platform {
+
+bool FileExists(const std::string& path)
+{
+    struct stat info {};
+    return !path.empty() && ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+} // namespace platform

@@ -153,3 +153,13 @@ bool SameFileName(std::string_view a, std::string_view b)
 }
 
 } // namespace platform
+
+namespace platform {
+
+bool FileExists(const std::string& path)
+{
+    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+} // namespace platform

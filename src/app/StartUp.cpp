@@ -1,0 +1,72 @@
+#include "app/StartUp.h"
+
+#include "app/TApplication.h"
+#include "main/DialogWindow.h"
+#include "main/Globals.h"
+#include "main/TForm1.h"
+#include "platform/Errors.h"
+#include "platform/FileSystem.h"
+#include "platform/ProgramFolder.h"
+#include "settings/SettingsKey.h"
+#include "settings/TovTools.h"
+
+#include <filesystem>
+
+TProgramWindows::TProgramWindows() = default;
+
+TProgramWindows::~TProgramWindows()
+{
+    Form1 = nullptr;
+    MainForm.reset();
+}
+
+std::optional<int> StartUp(TApplication& application, TProgramWindows& windows,
+                           const std::string& programFolder, const std::vector<std::string>& arguments)
+{
+    ShowMainForm = false;
+    platform::SetProgramFolder(programFolder);
+    std::error_code error;
+    std::filesystem::current_path(platform::ProgramFolder(), error);
+    if (error)
+        throw EInOutError("Cannot change to the folder " + platform::ProgramFolder() + ": " +
+                          error.message());
+
+    const std::string argument = arguments.empty() ? std::string() : arguments.front();
+    if (!argument.empty() && platform::FileExists(argument))
+        CurrentFile = argument;
+    const bool normalRun = UserKeyExists(SettingsKey);
+    if (normalRun) {
+        CurrentFile = ReadUserString(SettingsKey, "LastFile");
+        ChosenLanguageFile = ReadUserString(SettingsKey, "Language");
+    }
+
+    windows.MainForm = std::make_unique<TForm1>();
+    Form1 = windows.MainForm.get();
+    application.MainForm = Form1;
+
+    if (normalRun) {
+        if (DialogWindow)
+            DialogWindow->LoadSettings();
+        if (!argument.empty() && platform::FileExists(argument))
+            CurrentFile = argument;
+        try {
+            Form1->file_openClick(nullptr);
+        } catch (const std::exception& failure) {
+            // A collection damaged part-way is reported; the program starts with what was read.
+            TApplication::ShowException(failure);
+        }
+        const bool runMinimized = DialogWindow && DialogWindow->RunMinimize();
+        ShowMainForm = !runMinimized;
+        if (ShowMainForm)
+            Form1->show();
+        else if (!Form1->CanHideInTray())
+            Form1->showMinimized();
+    } else {
+        ShowMainForm = true;
+        Form1->show();
+    }
+
+    application.OnMinimize = [] { Form1->OnMinimize(); };
+    application.OnRestore = [] { Form1->OnRestore(); };
+    return std::nullopt;
+}

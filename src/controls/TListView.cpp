@@ -1,0 +1,214 @@
+#include "controls/TListView.h"
+
+#include "controls/QtText.h"
+
+#include <QAbstractTableModel>
+#include <QFont>
+#include <QHeaderView>
+#include <QMouseEvent>
+
+class TListModel : public QAbstractTableModel
+{
+public:
+    explicit TListModel(TListView* view) : QAbstractTableModel(view), m_view(view) {}
+
+    int rowCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : static_cast<int>(rows.size());
+    }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 2; }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= rowCount())
+            return {};
+        const TListView::Row& row = rows[static_cast<std::size_t>(index.row())];
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::ToolTipRole:
+            return toQString(index.column() == 0 ? row.caption : row.subItem);
+        case Qt::BackgroundRole:
+            return m_view->RowBackground(index.row());
+        case Qt::FontRole:
+            if (index.row() == hotRow) {
+                QFont font = m_view->font();
+                font.setUnderline(true);
+                return font;
+            }
+            return {};
+        default:
+            return {};
+        }
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < 2)
+            return captions[section];
+        return {};
+    }
+
+    void reset(std::vector<TListView::Row> newRows)
+    {
+        beginResetModel();
+        rows = std::move(newRows);
+        hotRow = -1;
+        endResetModel();
+    }
+
+    void append(TListView::Row row)
+    {
+        const int at = rowCount();
+        beginInsertRows({}, at, at);
+        rows.push_back(std::move(row));
+        endInsertRows();
+    }
+
+    void setCaption(int column, const QString& caption)
+    {
+        captions[column] = caption;
+        Q_EMIT headerDataChanged(Qt::Horizontal, column, column);
+    }
+
+    void setHot(int row)
+    {
+        const int old = hotRow;
+        hotRow = row;
+        if (old >= 0 && old < rowCount())
+            Q_EMIT dataChanged(index(old, 0), index(old, 1), {Qt::FontRole});
+        if (row >= 0 && row < rowCount())
+            Q_EMIT dataChanged(index(row, 0), index(row, 1), {Qt::FontRole});
+    }
+
+    std::vector<TListView::Row> rows;
+    QString captions[2];
+    int hotRow = -1;
+
+private:
+    TListView* m_view;
+};
+
+TListView::TListView(QWidget* parent) : QTableView(parent), m_model(new TListModel(this))
+{
+    setModel(m_model);
+    setSelectionBehavior(SelectRows);
+    setSelectionMode(SingleSelection);
+    setEditTriggers(NoEditTriggers);
+    setShowGrid(true);
+    setWordWrap(false);
+    setMouseTracking(true);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    horizontalHeader()->setSectionsClickable(false);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setBackgroundRole(QPalette::Light);
+    viewport()->setCursor(Qt::ArrowCursor);
+}
+
+TListView::~TListView() = default;
+
+int TListView::Count() const
+{
+    return m_model->rowCount();
+}
+
+const std::string& TListView::Caption(int row) const
+{
+    return m_model->rows.at(static_cast<std::size_t>(row)).caption;
+}
+
+const std::string& TListView::SubItem(int row) const
+{
+    return m_model->rows.at(static_cast<std::size_t>(row)).subItem;
+}
+
+void TListView::Clear()
+{
+    m_model->reset({});
+}
+
+void TListView::AddItem(std::string caption, std::string subItem)
+{
+    m_model->append({std::move(caption), std::move(subItem)});
+}
+
+void TListView::SetRows(std::vector<Row> rows)
+{
+    m_model->reset(std::move(rows));
+}
+
+int TListView::ItemIndex() const
+{
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.constFirst().row();
+}
+
+void TListView::SetItemIndex(int row)
+{
+    if (row < 0 || row >= Count()) {
+        clearSelection();
+        return;
+    }
+    selectRow(row);
+}
+
+QString TListView::ColumnCaption(int column) const
+{
+    return m_model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+}
+
+void TListView::SetColumnCaption(int column, const QString& caption)
+{
+    if (column >= 0 && column < 2)
+        m_model->setCaption(column, caption);
+}
+
+QColor TListView::RowBackground(int row) const
+{
+    QColor background = palette().color(QPalette::Light);
+    if (OnCustomDrawItem)
+        OnCustomDrawItem(const_cast<TListView*>(this), row, background);
+    return background;
+}
+
+int TListView::HotItem() const
+{
+    return m_model->hotRow;
+}
+
+void TListView::setHotItem(int row)
+{
+    if (row == m_model->hotRow)
+        return;
+    m_model->setHot(row);
+    viewport()->setCursor(row >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void TListView::mouseMoveEvent(QMouseEvent* event)
+{
+    setHotItem(indexAt(event->position().toPoint()).row());
+    QTableView::mouseMoveEvent(event);
+}
+
+void TListView::leaveEvent(QEvent* event)
+{
+    setHotItem(-1);
+    QTableView::leaveEvent(event);
+}
+
+void TListView::hideEvent(QHideEvent* event)
+{
+    // A window hidden under the pointer gets no leave event.
+    setHotItem(-1);
+    QTableView::hideEvent(event);
+}
+
+void TListView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QTableView::mouseDoubleClickEvent(event);
+    if (OnDblClick && event->button() == Qt::LeftButton)
+        OnDblClick(this);
+}

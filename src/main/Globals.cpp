@@ -1,0 +1,8 @@
+#include "main/Globals.h"
+
+bool ShowMainForm = false;
+std::string CurrentFile;
+bool Modified = false;
+std::string ChosenLanguageFile;
+TForm1* Form1 = nullptr;
+TDialogWindow* DialogWindow = nullptr;

@@ -1,0 +1,234 @@
+#include "main/TForm1.h"
+
+#include "controls/ModalQuestions.h"
+#include "controls/QtText.h"
+#include "controls/TImageList.h"
+#include "main/Globals.h"
+#include "main/LinkRules.h"
+#include "model/TTovTreeStrings.h"
+#include "platform/FileSearch.h"
+#include "platform/FileSystem.h"
+#include "platform/ProgramFolder.h"
+#include "platform/Text.h"
+
+#include <QBitmap>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QImage>
+#include <QGuiApplication>
+#include <QLayout>
+#include <QScreen>
+#include <QMenu>
+#include <QTimer>
+
+namespace {
+
+constexpr const char* kTitlePrefix = "Кламбир v1.4 - ";
+constexpr std::size_t kTrayTipBytes = 63;
+
+// The text cut to at most `limit` bytes without splitting a letter.
+std::string cutOnLetter(const std::string& text, std::size_t limit)
+{
+    if (text.size() <= limit)
+        return text;
+    std::size_t end = limit;
+    // Behind a cut, a UTF-8 continuation byte would be half a letter.
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    return text.substr(0, end);
+}
+
+// A bitmap without a mask is transparent where it has the colour of its bottom left pixel.
+QPixmap transparentBitmap(const QImage& image)
+{
+    QPixmap pixmap = QPixmap::fromImage(image);
+    if (image.isNull() || image.hasAlphaChannel())
+        return pixmap;
+    const QColor key = image.pixelColor(0, image.height() - 1);
+    pixmap.setMask(QBitmap::fromImage(image.createMaskFromColor(key.rgb(), Qt::MaskInColor)));
+    return pixmap;
+}
+
+} // namespace
+
+// The pictures compiled into this library are found only once it says so; the resource macro
+// must stand outside any namespace.
+static void initResources()
+{
+    Q_INIT_RESOURCE(menu);
+}
+
+TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ImageList(new TImageList(this)), PopupTray(nullptr)
+{
+    initResources();
+    setupUi(this);
+    setWindowIcon(QIcon(QStringLiteral(":/pictures/pelvor.png")));
+    // A fixed single border with a minimise box and no maximise box.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    centralWidget()->setFixedSize(587, 259);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    adjustSize();
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    connectHandlers();
+    FormCreate();
+}
+
+TForm1::~TForm1()
+{
+    FormDestroy();
+}
+
+void TForm1::connectHandlers()
+{
+    sbImage->setDefaultAction(a_image_change);
+    sbImageClear->setDefaultAction(a_image_clear);
+    sbAddSCat->setDefaultAction(a_add_subcat);
+    sbAddCat->setDefaultAction(a_add_cat);
+    sbDelCat->setDefaultAction(a_del_cat);
+    sbAddLink->setDefaultAction(a_link_add);
+    sbDelLink->setDefaultAction(a_link_del);
+    sbModLink->setDefaultAction(a_link_mod);
+    sbClip->setDefaultAction(a_link_copy2clip);
+    sbUp->setDefaultAction(a_link_up);
+    sbDown->setDefaultAction(a_link_down);
+
+    PopupTray = new QMenu(this);
+    PopupTray->setObjectName(QStringLiteral("PopupTray"));
+    PopupTray->addAction(tray_restore);
+    PopupTray->setDefaultAction(tray_restore);
+    PopupTray->addAction(tray_settings);
+    PopupTray->addSeparator();
+    PopupTray->addAction(a_link_add);
+    PopupTray->addAction(tray_save);
+    PopupTray->addSeparator();
+    PopupTray->addAction(tray_exit);
+
+    TreeView->SetImages(ImageList);
+    TreeView->SetStateImages(ImageList);
+    TreeView->SetIndent(19);
+    TreeView->SetHotTrack(true);
+    TreeView->SetHideSelection(false);
+    TreeView->SetToolTips(true);
+    TreeView->SetDragMode(dmAutomatic);
+    TreeView->OnClick = [this](auto) { TreeViewClick(TreeView); };
+    TreeView->OnChange = [this](auto, TTovTreeNode*) { TreeViewClick(TreeView); };
+    ListView->OnCustomDrawItem = [this](TListView*, int row, QColor& background) {
+        ListViewCustomDrawItem(row, background);
+    };
+
+    connect(file_new, &QAction::triggered, this, [this] { file_newClick(); });
+    connect(file_open, &QAction::triggered, this, [this] { file_openClick(file_open); });
+    connect(file_save, &QAction::triggered, this, [this] { file_saveClick(); });
+    connect(tray_save, &QAction::triggered, this, [this] { file_saveClick(); });
+    connect(file_saveas, &QAction::triggered, this, [this] { file_saveasClick(); });
+    connect(file_exit, &QAction::triggered, this, [this] { file_exitClick(); });
+    connect(tray_exit, &QAction::triggered, this, [this] { file_exitClick(); });
+    connect(tray_restore, &QAction::triggered, this, [this] { OnRestore(); });
+}
+
+void TForm1::FormCreate()
+{
+    IconNames.clear();
+    LanguageList.clear();
+    FileMasks.clear();
+    LanguageMenuItems.clear();
+    platform::EnumFiles(platform::IconsFolder(), "*.BMP",
+                        [this](const std::string& name) { AddIconFile(name); });
+    platform::EnumFiles(platform::ProgramFolder(), "*.LNG",
+                        [this](const std::string& name) { AddLanguageFile(name); });
+    try {
+        chooseStartLanguage();
+    } catch (const std::exception& error) {
+        // A language file that cannot be read leaves the texts applied so far; the window
+        // still gets its tray icon and title.
+        showErrorMessage(error.what());
+    }
+    createTray();
+    UpdateTitle();
+}
+
+void TForm1::FormDestroy()
+{
+    if (m_trayIcon) {
+        m_trayIcon->hide();
+        delete m_trayIcon;
+        m_trayIcon = nullptr;
+    }
+    IconNames.clear();
+    LanguageList.clear();
+    FileMasks.clear();
+}
+
+void TForm1::AddIconFile(const std::string& fileName)
+{
+    // Each file gives exactly one image, an empty one when it cannot be read, so names and
+    // images stay in step.
+    QImage image;
+    image.load(toQString(std::string("ICONS") + platform::PathDelim + fileName), "BMP");
+    QPixmap pixmap = transparentBitmap(image);
+    if (pixmap.isNull()) {
+        pixmap = QPixmap(ImageList->Width(), ImageList->Height());
+        pixmap.fill(Qt::transparent);
+    }
+    ImageList->Add(pixmap);
+    IconNames.push_back(fileName);
+}
+
+void TForm1::UpdateTitle()
+{
+    const std::string name =
+        CurrentFile.empty() ? std::string("Untitled.PLV") : platform::ProgramRelativeName(CurrentFile);
+    setWindowTitle(toQString(kTitlePrefix) + toQString(name));
+    m_trayTip = cutOnLetter(kTitlePrefix + platform::ToUtf8(name), kTrayTipBytes);
+    if (m_trayIcon)
+        m_trayIcon->setToolTip(toQString(m_trayTip));
+}
+
+void TForm1::TreeViewClick(QObject*)
+{
+    TTovTreeNode* node = TreeView->Selected();
+    if (!node) {
+        // The list shows the selected category's links at all times, so no selection shows none.
+        ListView->Clear();
+        Edit->clear();
+        sbImage->setIcon(QIcon());
+        return;
+    }
+    ListView->setUpdatesEnabled(false);
+    Edit->setText(toQString(node->Text()));
+    const QPixmap image = ImageList->Image(node->ImageIndex());
+    sbImage->setIcon(image.isNull() ? QIcon() : QIcon(image));
+    std::vector<TListView::Row> rows;
+    const TStringList& addresses = node->LinkAddresses();
+    const TStringList& descriptions = node->LinkDescriptions();
+    rows.reserve(static_cast<std::size_t>(addresses.Count()));
+    for (int i = 0; i < addresses.Count(); ++i)
+        rows.push_back({std::string(addresses[i]),
+                        i < descriptions.Count() ? std::string(descriptions[i]) : std::string()});
+    ListView->SetRows(std::move(rows));
+    ListView->setUpdatesEnabled(true);
+}
+
+void TForm1::ListViewCustomDrawItem(int row, QColor& background) const
+{
+    if (row < 0 || row >= ListView->Count())
+        return;
+    background = IsFileAddress(ListView->Caption(row)) ? QColor(255, 170, 255) : QColor(170, 250, 175);
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    if (!m_closeAllowed)
+        FormCloseQuery(m_closeAllowed);
+    if (!m_closeAllowed) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    // The program lives on while only its tray icon shows, so closing this window ends it.
+    QCoreApplication::quit();
+}

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "ui_TForm1.h"
+
+#include <QMainWindow>
+#include <QSystemTrayIcon>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QMenu;
+class QTimer;
+class TImageList;
+
+// The main window: the category tree, the links of the selected category, the menus, the
+// small buttons and the tray icon. Its handlers are split over several source files by
+// concern: the window and tray here, the File commands, the language, the edit commands and
+// the clipboard watcher each in a file of their own.
+class TForm1 : public QMainWindow, public Ui::TForm1
+{
+    Q_OBJECT
+
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // The window and the tray.
+    void FormCreate();
+    void FormDestroy();
+    void OnMinimize();
+    void OnRestore();
+    void WMMyNotify(QSystemTrayIcon::ActivationReason reason);
+    void UpdateTitle();
+    void TreeViewClick(QObject* sender);
+    void ListViewCustomDrawItem(int row, QColor& background) const;
+    void AddIconFile(const std::string& fileName);
+
+    // The collection as a document.
+    enum class TFileDialogMode { Open, Save };
+    void PrepareFileDialog(TFileDialogMode mode);
+    // False when the user chose to stop.
+    bool AskSaveChanges();
+    void file_newClick();
+    void file_openClick(QObject* sender);
+    void file_saveClick();
+    void file_saveasClick();
+    void FormCloseQuery(bool& canClose);
+    void file_exitClick();
+
+    // Languages.
+    void AddLanguageFile(const std::string& fileName);
+    std::string LanguageFileName(int index) const;
+    std::string LanguageDisplayName(int index) const;
+    void ApplyLanguage(const std::string& path);
+    void LangClick(QAction* sender);
+    // The text kept for `key` by the last language applied; empty before the first.
+    const std::string& KeptText(std::string_view key) const;
+
+    // Where the tray tip stands; at most 63 bytes.
+    const std::string& TrayTip() const { return m_trayTip; }
+    QSystemTrayIcon* TrayIcon() const { return m_trayIcon; }
+    // Whether minimising hides the window in the tray: only where a tray shows the icon.
+    bool CanHideInTray() const;
+
+    TImageList* ImageList;
+    std::vector<std::string> IconNames;
+    std::vector<std::string> LanguageList;
+    std::vector<QAction*> LanguageMenuItems;
+    // The file masks of the clipboard watcher, filled by the settings.
+    std::vector<std::string> FileMasks;
+    QMenu* PopupTray;
+
+    // The state the open and save dialogs are shown with, set by PrepareFileDialog.
+    struct TFileDialogState
+    {
+        std::string title;
+        std::string initialFolder;
+        std::string filter;
+        std::string fileName;
+    };
+    TFileDialogState OpenDialog;
+    TFileDialogState SaveDialog;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void connectHandlers();
+    void createTray();
+    void chooseStartLanguage();
+    void watchForTray();
+    std::optional<std::string> executeFileDialog(TFileDialogMode mode);
+    void saveCollection(const std::string& fileName);
+
+    QSystemTrayIcon* m_trayIcon = nullptr;
+    QTimer* m_trayWatch = nullptr;
+    std::string m_trayTip;
+    std::map<std::string, std::string, std::less<>> m_keptTexts;
+    bool m_closeAllowed = false;
+};

@@ -1,0 +1,159 @@
+#include "main/TForm1.h"
+
+#include "controls/QtText.h"
+#include "lang/LangValue.h"
+#include "main/Globals.h"
+#include "main/LinkRules.h"
+#include "platform/ProgramFolder.h"
+#include "settings/SettingsKey.h"
+#include "settings/TovTools.h"
+
+#include <QMenu>
+
+#include <array>
+#include <utility>
+
+namespace {
+
+// The texts kept for the other windows and messages, in the order they are looked up.
+constexpr std::array<const char*, 31> kKeptTextKeys = {
+    "Cancel", "Apply", "URL", "Description", "ClipBoardHook", "Run", "AutoRun", "RunMinimize",
+    "LoadLastFile", "ControlOptions", "HookHTTP", "HookFTP", "HookMailTo", "HookFiles",
+    "AboutUpdate", "AboutHome", "AboutMail2Author", "LinkCollections", "AllFiles",
+    "NewCollectionName", "Category", "Confirmation", "SureToDeleteCategory", "SureToDeleteLink",
+    "Install", "Uninstall", "UninstallComplete", "CreateShortcutOnDesktop",
+    "CreateShortcutInQuickLaunch", "AssociateWithPelvor", "NotSaved"};
+
+const std::string kEmpty;
+
+void setCaption(QAction* item, const std::string& text)
+{
+    item->setText(toQString(text));
+}
+
+void setCaption(QMenu* menu, const std::string& text)
+{
+    menu->setTitle(toQString(text));
+}
+
+std::string caption(const QAction* item)
+{
+    return fromQString(item->text());
+}
+
+} // namespace
+
+void TForm1::AddLanguageFile(const std::string& fileName)
+{
+    LanguageList.push_back(fileName + '\r' + LangValue(platform::ProgramFolder() + fileName, "Language"));
+}
+
+std::string TForm1::LanguageFileName(int index) const
+{
+    const std::string& entry = LanguageList.at(static_cast<std::size_t>(index));
+    return entry.substr(0, entry.find('\r'));
+}
+
+std::string TForm1::LanguageDisplayName(int index) const
+{
+    const std::string& entry = LanguageList.at(static_cast<std::size_t>(index));
+    const std::size_t cr = entry.find('\r');
+    return cr == std::string::npos ? std::string() : entry.substr(cr + 1);
+}
+
+const std::string& TForm1::KeptText(std::string_view key) const
+{
+    const auto found = m_keptTexts.find(key);
+    return found == m_keptTexts.end() ? kEmpty : found->second;
+}
+
+void TForm1::chooseStartLanguage()
+{
+    const int count = static_cast<int>(LanguageList.size());
+    LanguageMenuItems.assign(static_cast<std::size_t>(count), nullptr);
+    for (int i = 0; i < count; ++i) {
+        auto* item = new QAction(toQString(LanguageDisplayName(i)), options_language);
+        item->setObjectName(QStringLiteral("language_%1").arg(i));
+        item->setCheckable(true);
+        connect(item, &QAction::triggered, this, [this, item] { LangClick(item); });
+        LanguageMenuItems[static_cast<std::size_t>(i)] = item;
+        if (LanguageFileName(i) == ChosenLanguageFile)
+            LangClick(item);
+        options_language->addAction(item);
+    }
+    if (ChosenLanguageFile.empty() && count > 0)
+        LangClick(LanguageMenuItems.front());
+    // A stored language that matched no entry is applied from its own path.
+    if (!ChosenLanguageFile.empty())
+        ApplyLanguage(ChosenLanguageFile);
+}
+
+void TForm1::LangClick(QAction* sender)
+{
+    const std::string chosen = caption(sender);
+    for (std::size_t i = 0; i < LanguageMenuItems.size(); ++i) {
+        QAction* item = LanguageMenuItems[i];
+        if (!item)
+            continue;
+        if (LanguageDisplayName(static_cast<int>(i)) == chosen) {
+            item->setChecked(true);
+            ApplyLanguage(platform::ProgramFolder() + LanguageFileName(static_cast<int>(i)));
+        } else {
+            item->setChecked(false);
+        }
+    }
+    if (UserKeyExists(SettingsKey))
+        WriteUserString(SettingsKey, "Language", ChosenLanguageFile);
+}
+
+void TForm1::ApplyLanguage(const std::string& path)
+{
+    const auto text = [&path](const char* key) { return LangValue(path, key); };
+
+    for (const char* key : kKeptTextKeys) {
+        m_keptTexts[key] = text(key);
+        if (std::string_view(key) == "URL")
+            ListView->SetColumnCaption(0, toQString(m_keptTexts[key]));
+        else if (std::string_view(key) == "Description")
+            ListView->SetColumnCaption(1, toQString(m_keptTexts[key]));
+    }
+
+    setCaption(pv_file, text("MFile"));
+    setCaption(file_new, text("MFileNew"));
+    setCaption(file_open, text("MFileOpen"));
+    setCaption(file_save, text("MFileSave"));
+    setCaption(tray_save, caption(file_save));
+    setCaption(file_saveas, text("MFileSaveAs"));
+    setCaption(file_exit, text("MFileExit"));
+    setCaption(pv_edit, text("MEdit"));
+    setCaption(a_image_change, text("MEditImageEdit"));
+    setCaption(a_image_clear, text("MEditImageClear"));
+    setCaption(a_add_cat, text("MEditAddCategory"));
+    setCaption(a_add_subcat, text("MEditAddSubCategory"));
+    setCaption(a_del_cat, text("MEditDelCategory"));
+    // The tray menu shows the same action, so it follows this caption.
+    setCaption(a_link_add, text("MEditAddLink"));
+    setCaption(a_link_del, text("MEditDelLink"));
+    setCaption(a_link_mod, text("MEditModifyLink"));
+    setCaption(a_link_copy2clip, text("MEditCopy2Clipboard"));
+    setCaption(a_link_up, text("MEditMoveUp"));
+    setCaption(a_link_down, text("MEditMoveDown"));
+
+    // Each action shows as a menu item and a button; the button shows the hint as its tooltip.
+    for (QAction* action : {a_add_subcat, a_add_cat, a_del_cat, a_link_add, a_link_del, a_link_mod,
+                            a_link_copy2clip, a_link_up, a_link_down, a_image_change, a_image_clear})
+        action->setToolTip(toQString(StripAmpersands(caption(action))));
+
+    setCaption(pv_options, text("MOptions"));
+    setCaption(options_settings, text("MOptionsSettings"));
+    setCaption(options_language, text("MOptionsLanguage"));
+    setCaption(pv_help, text("MHelp"));
+    setCaption(help_manual, text("MHelpManual"));
+    setCaption(help_about, text("MHelpAbout"));
+
+    setCaption(tray_exit, caption(file_exit));
+    setCaption(tray_settings, caption(options_settings));
+    setCaption(tray_restore, text("MPopupRestore"));
+
+    ChosenLanguageFile = platform::ProgramRelativeName(path);
+}
