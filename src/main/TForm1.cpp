@@ -132,6 +132,10 @@ void TForm1::connectHandlers()
 
 void TForm1::FormCreate()
 {
+    SetInvalidFormatHandler([] {
+        modalQuestions().messageBox(nullptr, "Error", "Invalid format", MessageButtons::Ok,
+                                    MessageIcon::Error);
+    });
     IconNames.clear();
     LanguageList.clear();
     FileMasks.clear();
