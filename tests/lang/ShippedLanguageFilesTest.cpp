@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -43,6 +44,11 @@ const char* const kKeys[] = {
     "BookmarkFiles", "ImportDone", "CategoryRequired",
 };
 
+void PrintTo(const ShippedFile& file, std::ostream* out)
+{
+    *out << file.name;
+}
+
 std::string path(const ShippedFile& file)
 {
     return kLangFolder + "/" + file.name;
@@ -81,5 +87,6 @@ TEST_P(ShippedLanguageFile, MenuCaptionsHaveOneAccessKey)
 
 INSTANTIATE_TEST_SUITE_P(Files, ShippedLanguageFile, testing::ValuesIn(kFiles),
                          [](const testing::TestParamInfo<ShippedFile>& info) {
-                             return std::string(info.param.name).substr(0, std::string(info.param.name).find('.'));
+                             const std::string name = info.param.name;
+                             return name.substr(0, name.find('.'));
                          });
