@@ -41,6 +41,17 @@ TEST_F(LanguageTest, FirstRunAppliesAndChecksTheFirstLanguageAndStoresNothing)
     EXPECT_FALSE(UserKeyExists(SettingsKey)) << "the choice itself writes no setting";
 }
 
+TEST_F(LanguageTest, DisplayNameInWindows1251IsFoundByItsMenuItem)
+{
+    Entries entries = languageEntries("ru");
+    entries.front().second = "\xd0\xf3\xf1\xf1\xea\xe8\xe9"; // "Russian" in Windows-1251
+    writeLanguage("Ru.lng", entries);
+    auto form = createMainForm();
+    EXPECT_EQ(checkedNames(*form), "Ru.lng;");
+    EXPECT_EQ(form->LanguageMenuItems[0]->text(), QStringLiteral("Русский"));
+    EXPECT_EQ(text(form->file_open), "&MFileOpen (ru)");
+}
+
 TEST_F(LanguageTest, StoredLanguageIsCheckedAndApplied)
 {
     writeLanguage("One.lng", languageEntries("one"));
