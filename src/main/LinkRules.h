@@ -11,3 +11,26 @@ bool IsFileAddress(std::string_view address);
 
 // The text with every "&" removed: a menu caption made fit for a title or a tooltip.
 std::string StripAmpersands(std::string_view text);
+
+// Whether a text has the shape of a mail address: after a leading "mailto:" is dropped, one
+// "@" with at least one "." behind it.
+bool IsMailAddress(std::string_view text);
+
+// The kinds of link a copied text can be offered as.
+enum class TLinkKind { None, Document, Web, Mail, Ftp };
+
+// Which kinds the clipboard watcher offers.
+struct TClipboardKinds
+{
+    bool files = true;
+    bool http = true;
+    bool mail = true;
+    bool ftp = true;
+};
+
+// The text without its fragment and query: cut at the first "#", then at the first "?".
+std::string CutFragmentAndQuery(std::string text);
+
+// The kind a copied text (lower-cased and cut) is offered as, tried in the order documents,
+// web, mail, ftp; `maskMatched` tells whether a file mask matched it.
+TLinkKind CopiedLinkKind(std::string_view text, bool maskMatched, const TClipboardKinds& kinds);

@@ -16,6 +16,7 @@ void TStringList::checkIndex(int index, int limit) const
 
 TStringList::Entry TStringList::store(std::string_view text)
 {
+    changed();
     // The text may be a view of this very list; appending can move the buffer under it.
     const bool inside = !text.empty() && text.data() >= m_bytes.data() && text.data() < m_bytes.data() + m_bytes.size();
     const Entry entry{m_bytes.size(), text.size()};
@@ -69,6 +70,7 @@ void TStringList::Delete(int index)
     const Entry old = m_entries[static_cast<std::size_t>(index)];
     m_entries.erase(m_entries.begin() + index);
     release(old);
+    changed();
 }
 
 void TStringList::Move(int currentIndex, int newIndex)
@@ -84,6 +86,7 @@ void TStringList::Move(int currentIndex, int newIndex)
 
 void TStringList::Clear()
 {
+    changed();
     m_entries.clear();
     m_bytes.clear();
     m_unused = 0;

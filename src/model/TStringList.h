@@ -14,6 +14,35 @@
 class TStringList
 {
 public:
+    TStringList() = default;
+    TStringList(const TStringList& other) : m_bytes(other.m_bytes), m_entries(other.m_entries), m_unused(other.m_unused) { changed(); }
+    TStringList(TStringList&& other) noexcept
+        : m_bytes(std::move(other.m_bytes)), m_entries(std::move(other.m_entries)), m_unused(other.m_unused)
+    {
+        changed();
+    }
+    TStringList& operator=(const TStringList& other)
+    {
+        m_bytes = other.m_bytes;
+        m_entries = other.m_entries;
+        m_unused = other.m_unused;
+        changed();
+        return *this;
+    }
+    TStringList& operator=(TStringList&& other) noexcept
+    {
+        m_bytes = std::move(other.m_bytes);
+        m_entries = std::move(other.m_entries);
+        m_unused = other.m_unused;
+        changed();
+        return *this;
+    }
+    ~TStringList() { changed(); }
+
+    // Advances whenever any list's entries change or a list goes, so a structure derived from
+    // the lists' contents (such as an index of all addresses) knows when to rebuild.
+    static std::uint64_t Changes() { return s_changes; }
+
     int Count() const { return static_cast<int>(m_entries.size()); }
 
     std::string_view Get(int index) const
@@ -71,6 +100,7 @@ private:
         std::uint64_t length;
     };
 
+    static void changed() { ++s_changes; }
     void checkIndex(int index, int limit) const;
     [[noreturn]] static void throwIndexError(int index);
     Entry store(std::string_view text);
@@ -79,4 +109,6 @@ private:
     std::string m_bytes;
     std::vector<Entry> m_entries;
     std::uint64_t m_unused = 0; // bytes of m_bytes that no entry refers to any more
+    // One thread changes the lists, so a plain counter serves.
+    static inline std::uint64_t s_changes = 0;
 };

@@ -38,3 +38,62 @@ TEST(StripAmpersands, RemovesEveryAmpersand)
     EXPECT_EQ(StripAmpersands("Save &&&quit&"), "Save quit");
     EXPECT_EQ(StripAmpersands(""), "");
 }
+
+TEST(IsMailAddress, OneAtWithADotBehindIt)
+{
+    EXPECT_TRUE(IsMailAddress("mailto:x@y.z"));
+    EXPECT_FALSE(IsMailAddress("mailto:x@y"));
+    EXPECT_FALSE(IsMailAddress("mailto:x.y@z"));
+    EXPECT_FALSE(IsMailAddress("mailto:x@y@z.x"));
+    EXPECT_TRUE(IsMailAddress("x@y.z"));
+    EXPECT_FALSE(IsMailAddress(""));
+}
+
+namespace {
+
+struct KindCase
+{
+    const char* text; // lower-cased and cut
+    bool maskMatched;
+    TClipboardKinds kinds;
+    TLinkKind expected;
+};
+
+class CopiedLinkKindTable : public testing::TestWithParam<KindCase>
+{
+};
+
+constexpr TClipboardKinds kAll{};
+constexpr TClipboardKinds kNoFiles{false, true, true, true};
+constexpr TClipboardKinds kNoWeb{true, false, true, true};
+constexpr TClipboardKinds kNone{false, false, false, false};
+
+} // namespace
+
+TEST_P(CopiedLinkKindTable, FirstKindThatHoldsInOrder)
+{
+    const KindCase& c = GetParam();
+    EXPECT_EQ(CopiedLinkKind(c.text, c.maskMatched, c.kinds), c.expected) << c.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CopiedLinkKindTable,
+    testing::Values(KindCase{"http://a.b/", false, kAll, TLinkKind::Web},
+                    KindCase{"http://a.b/c.html", true, kAll, TLinkKind::Document},
+                    KindCase{"http://a.b/c.html", true, kNoFiles, TLinkKind::None},
+                    KindCase{"http://a.b/c.jpg", false, kAll, TLinkKind::None},
+                    KindCase{"ftp://a.b/pub/", false, kAll, TLinkKind::Ftp},
+                    KindCase{"ftp://a.b/pub/x.zip", true, kAll, TLinkKind::Document},
+                    KindCase{"mailto:x@y.z", false, kAll, TLinkKind::Mail},
+                    KindCase{"x@y.z", false, kAll, TLinkKind::None},
+                    KindCase{" http://a.b/", false, kAll, TLinkKind::None},
+                    KindCase{"http://a.b/", false, kNoWeb, TLinkKind::None},
+                    KindCase{"mailto:x@y.z", false, kNone, TLinkKind::None},
+                    KindCase{"c:\\d\\e.html", true, kAll, TLinkKind::None}));
+
+TEST(CutFragmentAndQuery, CutsAtTheFirstHashThenTheFirstQuestionMark)
+{
+    EXPECT_EQ(CutFragmentAndQuery("http://a.b/c.html?x=1#top"), "http://a.b/c.html");
+    EXPECT_EQ(CutFragmentAndQuery("http://a.b/#x?y"), "http://a.b/");
+    EXPECT_EQ(CutFragmentAndQuery("http://a.b/c"), "http://a.b/c");
+}
