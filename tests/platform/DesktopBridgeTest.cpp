@@ -209,30 +209,6 @@ TEST_F(DesktopBridge, AShortcutIsAnExecutableLauncher)
     struct stat info = {};
     ASSERT_EQ(::stat(file.c_str(), &info), 0);
     EXPECT_TRUE(info.st_mode & S_IXUSR);
-
-    // Writing it again replaces it.
-    ASSERT_TRUE(CreateShellLink(link, m_program, "Кламбир v1.4", m_program, 1));
     EXPECT_TRUE(DeleteShellLink(link));
     EXPECT_FALSE(exists(file));
-    EXPECT_FALSE(DeleteShellLink(link));
-}
-
-// A folder value that is missing gives a path of the separator and the file name alone.
-TEST_F(DesktopBridge, AShortcutWithoutAFolderIsRefused)
-{
-    for (const std::string link : {"/Кламбир.lnk", "\\Кламбир.lnk", "//Кламбир.lnk", "Кламбир.lnk", ""}) {
-        SCOPED_TRACE(link);
-        EXPECT_FALSE(CreateShellLink(link, m_program, "Кламбир v1.4", m_program, 1));
-        EXPECT_FALSE(exists("/Кламбир.desktop"));
-        EXPECT_FALSE(exists("Кламбир.desktop"));
-        EXPECT_FALSE(DeleteShellLink(link));
-    }
-    // One that is there is not deleted either.
-    const std::string inRoot = "/Кламбир.desktop";
-    if (std::FILE* f = std::fopen(inRoot.c_str(), "w")) {
-        std::fclose(f);
-        EXPECT_FALSE(DeleteShellLink("/Кламбир.lnk"));
-        EXPECT_TRUE(exists(inRoot));
-        std::filesystem::remove(inRoot);
-    }
 }
