@@ -46,7 +46,8 @@ bool ChangeClipboardChain(ClipboardViewer* viewer, ClipboardViewer* next);
 // Deliver one message to one viewer and give its answer; 0 and nothing done when `to` is null,
 // destroyed, out of the chain, or has had this notification already.
 ClipboardMessageResult SendDrawClipboard(ClipboardViewer* to);
-ClipboardMessageResult SendChangeCBChain(ClipboardViewer* to, ClipboardViewer* removed, ClipboardViewer* next);
+ClipboardMessageResult SendChangeCBChain(ClipboardViewer* to, ClipboardViewer* removed,
+                                         ClipboardViewer* next);
 
 // The clipboard has changed: notifies the head of the chain.
 void ClipboardChanged();

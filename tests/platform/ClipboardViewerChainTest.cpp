@@ -61,10 +61,7 @@ protected:
         log.clear();
     }
 
-    Viewer& viewer(char name)
-    {
-        return *viewers.at(static_cast<std::size_t>(name - 'a'));
-    }
+    Viewer& viewer(char name) { return *viewers.at(static_cast<std::size_t>(name - 'a')); }
 
     std::string changed()
     {

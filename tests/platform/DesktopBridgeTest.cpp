@@ -1,8 +1,8 @@
 // The registry entries through which the program reaches the desktop, against a home of its own:
 // what each write, read and deletion leaves in the desktop's folders.
+#include "platform/linux/DesktopBridge.h"
 #include "platform/Registry.h"
 #include "platform/ShellLink.h"
-#include "platform/linux/DesktopBridge.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -43,13 +43,15 @@ protected:
     }
 
     // As the registry routines write: the key created when missing, then the value.
-    static void write(RegistryRoot root, const std::string& key, const std::string& name, const std::string& data)
+    static void write(RegistryRoot root, const std::string& key, const std::string& name,
+                      const std::string& data)
     {
         const auto opened = OpenRegistryKey(root, key, true);
         ASSERT_TRUE(opened && opened->WriteValue(name, text(data)));
     }
 
-    static std::optional<RegistryValue> read(RegistryRoot root, const std::string& key, const std::string& name)
+    static std::optional<RegistryValue> read(RegistryRoot root, const std::string& key,
+                                             const std::string& name)
     {
         const auto opened = OpenRegistryKey(root, key, false);
         return opened ? opened->ReadValue(name) : std::nullopt;
@@ -67,8 +69,14 @@ protected:
         parent->DeleteSubKey(cut == std::string::npos ? path : path.substr(cut + 1));
     }
 
-    std::string data(const std::string& relative) const { return (m_home.path() / ".local/share" / relative).string(); }
-    std::string config(const std::string& relative) const { return (m_home.path() / ".config" / relative).string(); }
+    std::string data(const std::string& relative) const
+    {
+        return (m_home.path() / ".local/share" / relative).string();
+    }
+    std::string config(const std::string& relative) const
+    {
+        return (m_home.path() / ".config" / relative).string();
+    }
 
     TempDir m_home;
     ScopedEnvironment m_homeVariable{"HOME", m_home.path()};
@@ -120,13 +128,15 @@ TEST_F(DesktopBridge, TheAssociationIsAMimeTypeWithItsDefaultApplication)
 {
     const std::string mimeApps = config("mimeapps.list");
     std::filesystem::create_directories(config(""));
-    WriteFile(mimeApps, "[Default Applications]\ntext/html=firefox.desktop;\n\n[Added Associations]\nx/y=z.desktop;\n");
+    WriteFile(mimeApps,
+              "[Default Applications]\ntext/html=firefox.desktop;\n\n[Added Associations]\nx/y=z.desktop;\n");
 
     // As setup associates the extension.
     write(RegistryRoot::ClassesRoot, ".plv", "", "linkcollection");
     write(RegistryRoot::ClassesRoot, "linkcollection", "", "Коллекция ссылок");
     write(RegistryRoot::ClassesRoot, "linkcollection\\DefaultIcon", "", m_program + ", 1");
-    write(RegistryRoot::ClassesRoot, "linkcollection\\shell\\open\\command", "", "\"" + m_program + "\" \"%1\"");
+    write(RegistryRoot::ClassesRoot, "linkcollection\\shell\\open\\command", "",
+          "\"" + m_program + "\" \"%1\"");
 
     const std::string package = ReadFile(data("mime/packages/pelvor-collection.xml"));
     EXPECT_NE(package.find("<mime-type type=\"application/x-pelvor-collection\">"), std::string::npos);
@@ -190,7 +200,8 @@ TEST_F(DesktopBridge, TheShellFoldersAreTheDesktopAndTheApplicationsMenu)
     }
     // Setup looks for the quick-launch key before it reads the folder.
     EXPECT_TRUE(OpenRegistryKey(RegistryRoot::CurrentUser, kMapGroups, false));
-    EXPECT_EQ(read(RegistryRoot::CurrentUser, kMapGroups, "Quick Launch"), text(home + "/.local/share/applications"));
+    EXPECT_EQ(read(RegistryRoot::CurrentUser, kMapGroups, "Quick Launch"),
+              text(home + "/.local/share/applications"));
 
     const ScopedEnvironment noHome("HOME", nullptr);
     const ScopedEnvironment noData("XDG_DATA_HOME", nullptr);
@@ -204,8 +215,10 @@ TEST_F(DesktopBridge, AShortcutIsAnExecutableLauncher)
     ASSERT_TRUE(CreateShellLink(link, m_program, "Кламбир v1.4", m_program, 1));
     const std::string file = desktop + "/Кламбир.desktop";
     EXPECT_EQ(ShellLinkFile(link), file);
-    EXPECT_EQ(ReadFile(file), "[Desktop Entry]\nType=Application\nVersion=1.0\nName=Кламбир\nComment=Кламбир v1.4\n"
-                              "Exec=" + m_exec + "\nIcon=" + m_program + ".png\nTerminal=false\nCategories=Utility;\n");
+    EXPECT_EQ(ReadFile(file),
+              "[Desktop Entry]\nType=Application\nVersion=1.0\nName=Кламбир\nComment=Кламбир v1.4\n"
+              "Exec=" +
+                  m_exec + "\nIcon=" + m_program + ".png\nTerminal=false\nCategories=Utility;\n");
     struct stat info = {};
     ASSERT_EQ(::stat(file.c_str(), &info), 0);
     EXPECT_TRUE(info.st_mode & S_IXUSR);

@@ -41,8 +41,9 @@ TEST(DesktopEntryExec, QuotesEveryArgumentSoItComesBackWhole)
 
 TEST(DesktopEntryValue, ReadsOnlyTheDesktopEntryGroupAndUnescapes)
 {
-    const std::string text = "# comment\n[Other]\nExec=no\n[Desktop Entry]\nName[ru]=x\nExec = a\\sb\\\\c\\n\n"
-                             "[Desktop Action x]\nName=no\n";
+    const std::string text =
+        "# comment\n[Other]\nExec=no\n[Desktop Entry]\nName[ru]=x\nExec = a\\sb\\\\c\\n\n"
+        "[Desktop Action x]\nName=no\n";
     EXPECT_EQ(EntryValue(text, "Exec"), "a b\\c\n");
     EXPECT_EQ(EntryValue(text, "Name"), std::nullopt);
 }

@@ -1,7 +1,7 @@
 // Shell links against the platform's own: ".lnk" files of the shell on Windows, desktop entries
 // on Linux.
-#include "platform/FileSystem.h"
 #include "platform/ShellLink.h"
+#include "platform/FileSystem.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

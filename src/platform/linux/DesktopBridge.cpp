@@ -16,7 +16,8 @@ namespace {
 constexpr std::string_view kProgramName = "Кламбир";
 constexpr std::string_view kRunKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
 constexpr std::string_view kRunValue = "Pelvor";
-constexpr std::string_view kShellFoldersKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+constexpr std::string_view kShellFoldersKey =
+    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 constexpr std::string_view kDesktopValue = "Desktop";
 constexpr std::string_view kMapGroupsKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\GrpConv\\MapGroups";
 constexpr std::string_view kQuickLaunchValue = "Quick Launch";
@@ -123,11 +124,20 @@ std::string xmlEscaped(std::string_view text)
     std::string out;
     for (const char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -159,7 +169,8 @@ std::string handlerEntry(const std::string& command, const std::string& descript
     text += EntryLine("Exec", ExecValue(arguments));
     if (!icon.empty())
         text += EntryLine("Icon", IconFile(icon));
-    return text + EntryLine("MimeType", std::string(kCollectionMimeType) + ";") + "NoDisplay=true\nTerminal=false\n";
+    return text + EntryLine("MimeType", std::string(kCollectionMimeType) + ";") +
+           "NoDisplay=true\nTerminal=false\n";
 }
 
 void rebuildMimeDatabase()
@@ -178,7 +189,8 @@ bool syncAssociation()
 
     if (!className.empty()) {
         const std::string description = classesText(className);
-        const auto changed = WriteFileIfChanged(MimePackageFile(), mimePackage(description.empty() ? className : description));
+        const auto changed =
+            WriteFileIfChanged(MimePackageFile(), mimePackage(description.empty() ? className : description));
         done = done && changed.has_value();
         if (changed.value_or(false))
             rebuildMimeDatabase();
@@ -220,9 +232,10 @@ std::optional<RegistryValue> readAutostart()
 
 bool writeAutostart(const RegistryValue& value)
 {
-    if (value.type != RegistryType::String && value.type != RegistryType::ExpandString)
-        return false;
-    const std::vector<std::string> arguments = SplitCommandLine(value.data.substr(0, value.data.find('\0')));
+    // A value that is no text, like an empty one, starts nothing.
+    const bool isText = value.type == RegistryType::String || value.type == RegistryType::ExpandString;
+    const std::vector<std::string> arguments =
+        isText ? SplitCommandLine(value.data.substr(0, value.data.find('\0'))) : std::vector<std::string>();
     if (arguments.empty()) {
         RemoveFile(AutostartFile());
         return true;
@@ -238,7 +251,8 @@ enum class Kind { Run, ShellFolders, MapGroups, Classes };
 class BridgedKey : public RegistryKey
 {
 public:
-    BridgedKey(Kind kind, std::string_view path, std::unique_ptr<RegistryKey> key, std::function<bool()> mayChange)
+    BridgedKey(Kind kind, std::string_view path, std::unique_ptr<RegistryKey> key,
+               std::function<bool()> mayChange)
         : m_kind(kind), m_path(path), m_key(std::move(key)), m_mayChange(std::move(mayChange))
     {
     }
@@ -284,7 +298,8 @@ public:
     bool DeleteSubKey(std::string_view name) override
     {
         const bool deleted = m_key->DeleteSubKey(name);
-        if (m_kind == Kind::Classes && ofAssociation(m_path.empty() ? std::string(name) : m_path + "\\" + std::string(name)))
+        if (m_kind == Kind::Classes &&
+            ofAssociation(m_path.empty() ? std::string(name) : m_path + "\\" + std::string(name)))
             syncAssociation();
         return deleted;
     }
@@ -381,11 +396,12 @@ std::string IconFile(std::string_view location)
 bool AlwaysPresent(RegistryRoot root, std::string_view path)
 {
     return (root == RegistryRoot::LocalMachine && samePath(path, kRunKey)) ||
-           (root == RegistryRoot::CurrentUser && (samePath(path, kShellFoldersKey) || samePath(path, kMapGroupsKey)));
+           (root == RegistryRoot::CurrentUser &&
+            (samePath(path, kShellFoldersKey) || samePath(path, kMapGroupsKey)));
 }
 
-std::unique_ptr<RegistryKey> Bridge(RegistryRoot root, std::string_view path, std::unique_ptr<RegistryKey> key,
-                                    std::function<bool()> mayChange)
+std::unique_ptr<RegistryKey> Bridge(RegistryRoot root, std::string_view path,
+                                    std::unique_ptr<RegistryKey> key, std::function<bool()> mayChange)
 {
     std::optional<Kind> kind;
     if (root == RegistryRoot::LocalMachine && samePath(path, kRunKey))

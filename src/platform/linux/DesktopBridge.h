@@ -52,7 +52,7 @@ bool AlwaysPresent(RegistryRoot root, std::string_view path);
 
 // The key as the program sees it: `key` itself, or `key` with the desktop kept in step when it
 // is one of the entries above. `mayChange` tells whether the root may be changed at all.
-std::unique_ptr<RegistryKey> Bridge(RegistryRoot root, std::string_view path, std::unique_ptr<RegistryKey> key,
-                                    std::function<bool()> mayChange);
+std::unique_ptr<RegistryKey> Bridge(RegistryRoot root, std::string_view path,
+                                    std::unique_ptr<RegistryKey> key, std::function<bool()> mayChange);
 
 } // namespace platform::desktop

@@ -71,7 +71,8 @@ bool RemoveFile(const std::string& path)
     return !path.empty() && ::unlink(path.c_str()) == 0;
 }
 
-bool SetDefaultApplication(const std::string& file, std::string_view type, std::string_view entryId, bool makeDefault)
+bool SetDefaultApplication(const std::string& file, std::string_view type, std::string_view entryId,
+                           bool makeDefault)
 {
     std::string text;
     if (!ReadTextFile(file, text) && !makeDefault)
@@ -95,7 +96,8 @@ bool SetDefaultApplication(const std::string& file, std::string_view type, std::
             continue;
         }
         const std::size_t equals = line.find('=');
-        const bool ours = inGroup && equals != std::string_view::npos && trimmed(line.substr(0, equals)) == type &&
+        const bool ours = inGroup && equals != std::string_view::npos &&
+                          trimmed(line.substr(0, equals)) == type &&
                           (makeDefault || namesEntry(line.substr(equals + 1), entryId));
         if (ours)
             lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));

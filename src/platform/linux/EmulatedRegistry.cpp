@@ -4,8 +4,8 @@
 #include "platform/FileSystem.h"
 #include "platform/RegistryHive.h"
 #include "platform/SaveFile.h"
-#include "platform/linux/DesktopBridge.h"
 #include "platform/Text.h"
+#include "platform/linux/DesktopBridge.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -220,7 +220,8 @@ std::unique_ptr<RegistryKey> OpenRegistryKey(RegistryRoot root, std::string_view
         return nullptr;
     const bool present =
         loadHive(root).FindKey(path) ||
-        (create && changeHive(root, [&](RegistryHive& current) { return current.CreateKey(path) != nullptr; })) ||
+        (create &&
+         changeHive(root, [&](RegistryHive& current) { return current.CreateKey(path) != nullptr; })) ||
         desktop::AlwaysPresent(root, path);
     if (!present)
         return nullptr;

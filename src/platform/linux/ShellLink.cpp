@@ -15,9 +15,11 @@ std::string ShellLinkFile(const std::string& linkPath)
 {
     constexpr std::string_view link = ".lnk";
     constexpr std::string_view entry = ".desktop";
-    if (linkPath.size() >= link.size() && AnsiSameText(std::string_view(linkPath).substr(linkPath.size() - link.size()), link))
+    if (linkPath.size() >= link.size() &&
+        AnsiSameText(std::string_view(linkPath).substr(linkPath.size() - link.size()), link))
         return linkPath.substr(0, linkPath.size() - link.size()) + std::string(entry);
-    if (linkPath.size() >= entry.size() && linkPath.compare(linkPath.size() - entry.size(), entry.size(), entry) == 0)
+    if (linkPath.size() >= entry.size() &&
+        linkPath.compare(linkPath.size() - entry.size(), entry.size(), entry) == 0)
         return linkPath;
     return linkPath + std::string(entry);
 }
@@ -29,7 +31,8 @@ bool CreateShellLink(const std::string& linkPath, const std::string& target, con
         return false;
     const std::string file = ShellLinkFile(linkPath);
     const std::string name = std::filesystem::path(linkPath).stem().string();
-    std::string text = "[Desktop Entry]\nType=Application\nVersion=1.0\n" + desktop::EntryLine("Name", ToUtf8(name));
+    std::string text =
+        "[Desktop Entry]\nType=Application\nVersion=1.0\n" + desktop::EntryLine("Name", ToUtf8(name));
     if (!description.empty())
         text += desktop::EntryLine("Comment", ToUtf8(description));
     text += desktop::EntryLine("Exec", desktop::ExecValue({target}));

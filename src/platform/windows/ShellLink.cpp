@@ -2,10 +2,10 @@
 
 #include "platform/Errors.h"
 
-#include <windows.h>
 #include <objbase.h>
 #include <objidl.h>
 #include <shlobj.h>
+#include <windows.h>
 
 #include <vector>
 
@@ -17,11 +17,11 @@ namespace {
 std::string systemText(HRESULT result)
 {
     char* text = nullptr;
-    const DWORD length = ::FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                              FORMAT_MESSAGE_IGNORE_INSERTS,
-                                          nullptr, static_cast<DWORD>(result), 0, reinterpret_cast<char*>(&text), 0,
-                                          nullptr);
-    std::string message = length ? std::string(text, length) : "error " + std::to_string(static_cast<unsigned long>(result));
+    const DWORD length = ::FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        static_cast<DWORD>(result), 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    std::string message =
+        length ? std::string(text, length) : "error " + std::to_string(static_cast<unsigned long>(result));
     ::LocalFree(text);
     while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' '))
         message.pop_back();
@@ -31,7 +31,8 @@ std::string systemText(HRESULT result)
 // The file name in UTF-16, converted from the ANSI code page as the system's own routines do.
 std::wstring wideName(const std::string& name)
 {
-    const int length = ::MultiByteToWideChar(CP_ACP, 0, name.data(), static_cast<int>(name.size()), nullptr, 0);
+    const int length =
+        ::MultiByteToWideChar(CP_ACP, 0, name.data(), static_cast<int>(name.size()), nullptr, 0);
     std::wstring wide(static_cast<std::size_t>(length), L'\0');
     ::MultiByteToWideChar(CP_ACP, 0, name.data(), static_cast<int>(name.size()), wide.data(), length);
     return wide;
@@ -86,7 +87,8 @@ bool CreateShellLink(const std::string& linkPath, const std::string& target, con
         return false;
     const ComForThisCall com;
     Held<IShellLinkA> link;
-    HRESULT result = ::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA, link.out());
+    HRESULT result =
+        ::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA, link.out());
     Held<IPersistFile> file;
     if (SUCCEEDED(result))
         result = link->QueryInterface(IID_IPersistFile, file.out());
