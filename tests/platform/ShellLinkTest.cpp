@@ -27,7 +27,8 @@ TEST(ShellLink, IsWrittenReplacedAndDeleted)
     const testing_support::TempDir dir;
     std::filesystem::create_directories(dir.path() / "link folder");
     const std::string folder = (dir.path() / "link folder").string();
-    const std::string link = folder + platform::PathDelim + UserText("Кламбир.lnk");
+    // A plain name: Wine, where the Windows build is tested, may have no way to store others.
+    const std::string link = folder + platform::PathDelim + "Pelvor link.lnk";
     const std::string program = platform::ExecutablePath();
 
     ASSERT_TRUE(platform::CreateShellLink(link, program, UserText("Кламбир v1.4"), program, 1));
