@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils fonts-dejavu-core
-  shared-mime-info xdg-user-dirs
+  shared-mime-info xdg-user-dirs desktop-file-utils
   clang libclang-rt-14-dev
 )
 if [ "${1:-}" = windows ]; then

@@ -3,6 +3,7 @@
 #include "platform/linux/DesktopBridge.h"
 #include "platform/Registry.h"
 #include "platform/ShellLink.h"
+#include "platform/linux/Subprocess.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,16 @@ RegistryValue text(const std::string& s)
 bool exists(const std::string& path)
 {
     return std::filesystem::exists(path);
+}
+
+// What the desktop's own checker says of an entry, where it is installed.
+void expectValidEntry(const std::string& file)
+{
+    std::string complaints;
+    const auto status = RunProgram({"desktop-file-validate", file}, &complaints);
+    if (status) {
+        EXPECT_EQ(*status, 0) << file << ": " << complaints;
+    }
 }
 
 class DesktopBridge : public testing::Test
@@ -101,6 +112,7 @@ TEST_F(DesktopBridge, TheRunValueIsTheAutostartEntry)
     EXPECT_NE(written.find("[Desktop Entry]\nType=Application\n"), std::string::npos);
     EXPECT_NE(written.find("\nExec=" + m_exec + "\n"), std::string::npos) << written;
     EXPECT_EQ(read(RegistryRoot::LocalMachine, kRunKey, "Pelvor"), text(command));
+    expectValidEntry(entry);
     // Other programs' values of the key stay in the registry alone.
     write(RegistryRoot::LocalMachine, kRunKey, "Other", "other.exe");
     EXPECT_EQ(read(RegistryRoot::LocalMachine, kRunKey, "Other"), text("other.exe"));
@@ -148,12 +160,18 @@ TEST_F(DesktopBridge, TheAssociationIsAMimeTypeWithItsDefaultApplication)
     EXPECT_NE(handler.find("\nExec=" + m_exec + " %f\n"), std::string::npos) << handler;
     EXPECT_NE(handler.find("\nMimeType=application/x-pelvor-collection;\n"), std::string::npos);
     EXPECT_NE(handler.find("\nIcon=" + m_program + ".png\n"), std::string::npos);
+    expectValidEntry(data("applications/pelvor-linkcollection.desktop"));
 
     EXPECT_EQ(ReadFile(mimeApps), "[Default Applications]\n"
                                   "application/x-pelvor-collection=pelvor-linkcollection.desktop;\n"
                                   "text/html=firefox.desktop;\n\n[Added Associations]\nx/y=z.desktop;\n");
 
-    // The desktop's MIME database, where the tool that builds it is installed.
+    // The caches of the desktop, where the tools that build them are installed.
+    if (exists(data("applications/mimeinfo.cache"))) {
+        EXPECT_NE(ReadFile(data("applications/mimeinfo.cache"))
+                      .find("application/x-pelvor-collection=pelvor-linkcollection.desktop;"),
+                  std::string::npos);
+    }
     const std::string globs = data("mime/globs2");
     if (exists(globs)) {
         EXPECT_NE(ReadFile(globs).find("application/x-pelvor-collection:*.plv"), std::string::npos);
@@ -222,6 +240,7 @@ TEST_F(DesktopBridge, AShortcutIsAnExecutableLauncher)
     struct stat info = {};
     ASSERT_EQ(::stat(file.c_str(), &info), 0);
     EXPECT_TRUE(info.st_mode & S_IXUSR);
+    expectValidEntry(file);
     EXPECT_TRUE(DeleteShellLink(link));
     EXPECT_FALSE(exists(file));
 }

@@ -1,5 +1,6 @@
 // The text of desktop entries and of the registry's command lines that become their Exec lines.
 #include "platform/linux/DesktopEntry.h"
+#include "platform/linux/Subprocess.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -26,10 +27,19 @@ TEST(DesktopEntryExec, QuotesEveryArgumentSoItComesBackWhole)
         {"/opt/x\"; rm -rf ~; \"/pelvor", "Exec=\"/opt/x\\\\\"; rm -rf ~; \\\\\"/pelvor\"\n"},
         {"/opt/a\tb/pelvor", "Exec=\"/opt/a\\tb/pelvor\"\n"},
     };
+    const testing_support::TempDir dir;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.argument);
         const std::string line = EntryLine("Exec", ExecValue({c.argument}));
         EXPECT_EQ(line, c.line);
+        // The desktop's own checker, where it is installed, finds nothing unquoted.
+        const std::string entry = dir.file("x.desktop");
+        testing_support::WriteFile(entry, "[Desktop Entry]\nType=Application\nName=x\n" + line);
+        std::string complaints;
+        const auto status = platform::RunProgram({"desktop-file-validate", entry}, &complaints);
+        if (status) {
+            EXPECT_EQ(*status, 0) << complaints;
+        }
         const auto value = EntryValue("[Desktop Entry]\n" + line, "Exec");
         ASSERT_TRUE(value);
         EXPECT_EQ(SplitExecValue(*value), (std::vector<std::string>{c.argument}));

@@ -178,6 +178,13 @@ void rebuildMimeDatabase()
     RunProgram({"update-mime-database", DataHome() + "/mime"}, nullptr, std::chrono::seconds(30));
 }
 
+// The cache of the types each application opens, from which the desktop offers applications for
+// a file; the default application is found without it.
+void rebuildApplicationsCache()
+{
+    RunProgram({"update-desktop-database", ApplicationsFolder()}, nullptr, std::chrono::seconds(30));
+}
+
 // Brings the desktop's files in line with the association in the emulated registry.
 bool syncAssociation()
 {
@@ -201,9 +208,12 @@ bool syncAssociation()
     if (!command.empty()) {
         const std::string entry = handlerEntry(command, classesText(std::string(kClassKey)),
                                                classesText(std::string(kClassKey) + "\\DefaultIcon"));
-        done = WriteFileIfChanged(HandlerEntryFile(), entry).has_value() && done;
-    } else {
-        RemoveFile(HandlerEntryFile());
+        const auto changed = WriteFileIfChanged(HandlerEntryFile(), entry);
+        done = changed.has_value() && done;
+        if (changed.value_or(false))
+            rebuildApplicationsCache();
+    } else if (RemoveFile(HandlerEntryFile())) {
+        rebuildApplicationsCache();
     }
 
     const std::string entryId = std::filesystem::path(HandlerEntryFile()).filename().string();
