@@ -9,6 +9,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils xdotool trayer xclip openbox fonts-dejavu-core
   fp-utils
+  shared-mime-info xdg-user-dirs desktop-file-utils
   clang libclang-rt-14-dev
 )
 if [ "${1:-}" = windows ]; then

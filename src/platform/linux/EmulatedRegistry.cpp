@@ -5,6 +5,7 @@
 #include "platform/RegistryHive.h"
 #include "platform/SaveFile.h"
 #include "platform/Text.h"
+#include "platform/linux/DesktopBridge.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -217,12 +218,16 @@ std::unique_ptr<RegistryKey> OpenRegistryKey(RegistryRoot root, std::string_view
 {
     if (!RegistryHive::SplitKeyPath(path))
         return nullptr;
-    if (loadHive(root).FindKey(path))
-        return std::make_unique<EmulatedKey>(root, path);
-    if (!create ||
-        !changeHive(root, [&](RegistryHive& current) { return current.CreateKey(path) != nullptr; }))
+    const bool present =
+        loadHive(root).FindKey(path) ||
+        (create &&
+         changeHive(root, [&](RegistryHive& current) { return current.CreateKey(path) != nullptr; })) ||
+        desktop::AlwaysPresent(root, path);
+    if (!present)
         return nullptr;
-    return std::make_unique<EmulatedKey>(root, path);
+    // The entries that reach the desktop keep its files in step.
+    return desktop::Bridge(root, path, std::make_unique<EmulatedKey>(root, path),
+                           [root] { return mayChange(RegistryFile(root)); });
 }
 
 } // namespace platform
