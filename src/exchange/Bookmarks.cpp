@@ -11,7 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <algorithm>
 
 namespace exchange {
 
@@ -60,8 +60,15 @@ ImportSummary ImportBookmarks(const std::string& fileName, TTovTreeNodes& nodes,
         in.open(fileName, std::ios::binary);
     if (!in.is_open())
         throw EFOpenError(FormatMessage("Cannot open file %s", fileName));
-    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad())
+    std::string bytes;
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (size > 0) {
+        bytes.resize(static_cast<std::size_t>(size));
+        in.read(bytes.data(), size);
+    }
+    if (!in || in.gcount() != std::max<std::streamoff>(size, 0))
         throw EReadError(FormatMessage("Cannot read file %s", fileName));
     return ImportBookmarksFromMemory(bytes, chosen, nodes, parent, fileName);
 }

@@ -158,6 +158,7 @@ TEST(Import, DamagedOrForeignFilesChangeNothing)
         {"damaged/empty.html", "is empty"},
         {"damaged/blank.xbel", "is empty"},
         {"damaged/truncated.html", "is damaged: it ends inside a list of bookmarks"},
+        {"damaged/inner-list-closed-only.html", "is damaged: it ends inside a list of bookmarks"},
         {"damaged/truncated.xbel", "is damaged (line 24: "},
         {"damaged/control-character.xbel", "is damaged (line 3: "},
         {"damaged/web-page.html", "is not a Netscape bookmark file"},
@@ -185,4 +186,12 @@ TEST(Import, DamagedOrForeignFilesChangeNothing)
     EXPECT_THROW(ImportBookmarks(kData + "missing.html", nodes, nullptr), EFOpenError);
     EXPECT_THROW(ImportBookmarks(kData, nodes, nullptr, BookmarkFormat::Netscape), EFOpenError);
     EXPECT_EQ(nodes.Count(), 0);
+}
+
+TEST(Import, AListClosedByTheLastBytesIsWhole)
+{
+    TTovTreeNodes nodes;
+    const std::string file = "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p><DT><H3>a</H3><DL><p><DT><A HREF=\"x\">y</A></DL></dl >";
+    EXPECT_EQ(exchange::ImportBookmarksFromMemory(file, BookmarkFormat::Netscape, nodes, nullptr).links, 1);
+    EXPECT_EQ(TreeText(nodes), "a\n- x | y\n");
 }
