@@ -9,6 +9,7 @@
 
 #include <cctype>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -190,14 +191,18 @@ private:
     bool endedByTag()
     {
         const xmlParserInput* input = m_context->input;
-        const auto* cur = input->cur;
-        if (cur == m_lastTagEnd)
+        // The parser drops read text from the front of its buffer: a place is counted from the
+        // start of the input, not by its address.
+        const auto read = static_cast<std::size_t>(input->cur - input->base);
+        const std::uint64_t place = static_cast<std::uint64_t>(input->consumed) + read;
+        if (place == m_lastTagEnd)
             return false;
-        std::string_view before(reinterpret_cast<const char*>(input->base), static_cast<std::size_t>(cur - input->base));
+        const std::string_view before(reinterpret_cast<const char*>(input->base), read);
         const std::size_t open = before.rfind('<');
-        if (before.empty() || before.back() != '>' || open == std::string_view::npos || !startsWithNoCase(before.substr(open), "</dl"))
+        if (before.empty() || before.back() != '>' || open == std::string_view::npos ||
+            !startsWithNoCase(before.substr(open), "</dl"))
             return false;
-        m_lastTagEnd = cur;
+        m_lastTagEnd = place;
         return true;
     }
 
@@ -210,7 +215,7 @@ private:
     std::string m_text;
     std::string m_address;
     bool m_feed = false;
-    const xmlChar* m_lastTagEnd = nullptr;
+    std::uint64_t m_lastTagEnd = ~std::uint64_t(0);
 };
 
 NetscapeParser& parserOf(void* data)

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <streambuf>
 
@@ -164,4 +165,23 @@ TEST(Export, AFailingWriteRaises)
     TTovTreeNodes nodes;
     fillCollection(nodes);
     EXPECT_THROW(ExportBookmarks(nodes, out, BookmarkFormat::Xbel), EWriteError);
+}
+
+TEST(Export, InputsFoundByFuzzingReadBackFromTheirExport)
+{
+    const std::filesystem::path folder = std::filesystem::path(PELVOR_TEST_DATA) / "exchange" / "crashers";
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        SCOPED_TRACE(entry.path().filename().string());
+        const auto format = exchange::FormatFromFileName(entry.path().string());
+        ASSERT_TRUE(format);
+        TTovTreeNodes nodes;
+        try {
+            ImportBookmarks(entry.path().string(), nodes, nullptr);
+        } catch (const EReadError&) {
+            continue;
+        }
+        TTovTreeNodes back;
+        ImportBookmarksFromMemory(exported(nodes, *format), *format, back, nullptr);
+        EXPECT_EQ(TreeText(back), TreeText(nodes));
+    }
 }
