@@ -197,7 +197,11 @@ private:
         const std::uint64_t place = static_cast<std::uint64_t>(input->consumed) + read;
         if (place == m_lastTagEnd)
             return false;
-        const std::string_view before(reinterpret_cast<const char*>(input->base), read);
+        // The end tag itself is all that is looked at, so that a long text before the end of
+        // the input is not searched again for every list the parser ends there.
+        constexpr std::size_t kLongestEndTag = 256;
+        const std::size_t from = read > kLongestEndTag ? read - kLongestEndTag : 0;
+        const std::string_view before(reinterpret_cast<const char*>(input->base) + from, read - from);
         const std::size_t open = before.rfind('<');
         if (before.empty() || before.back() != '>' || open == std::string_view::npos ||
             !startsWithNoCase(before.substr(open), "</dl"))
