@@ -27,7 +27,8 @@ void fillCollection(TTovTreeNodes& nodes)
             for (int l = 0; l < kLinksPerCategory; ++l) {
                 const std::string id = std::to_string(r) + "/" + std::to_string(c) + "/" + std::to_string(l);
                 node->LinkAddresses().Add("http://www.example.com/section/page" + id + ".html?a=1&b=2");
-                node->LinkDescriptions().Add("Описание ссылки " + id + (l % 4 == 0 ? "\r\nВторая строка" : ""));
+                node->LinkDescriptions().Add("Описание ссылки " + id +
+                                             (l % 4 == 0 ? "\r\nВторая строка" : ""));
             }
         }
     }
@@ -70,11 +71,12 @@ const std::string& browserShapedFile()
         out << "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; "
                "charset=UTF-8\">\n<TITLE>Bookmarks</TITLE>\n<H1>Bookmarks Menu</H1>\n\n<DL><p>\n";
         for (const TTovTreeNode* node = collection().GetFirstNode(); node; node = node->GetNext()) {
-            out << "    <DT><H3 ADD_DATE=\"1700000000\" LAST_MODIFIED=\"1700000001\">" << node->Text() << "</H3>\n    <DL><p>\n";
+            out << "    <DT><H3 ADD_DATE=\"1700000000\" LAST_MODIFIED=\"1700000001\">" << node->Text()
+                << "</H3>\n    <DL><p>\n";
             for (int i = 0; i < node->LinkAddresses().Count(); ++i)
                 out << "        <DT><A HREF=\"" << node->LinkAddresses()[i]
-                    << "\" ADD_DATE=\"1700000000\" LAST_MODIFIED=\"1700000001\" ICON=\"" << icon << "\">Bookmark "
-                    << i << "</A>\n";
+                    << "\" ADD_DATE=\"1700000000\" LAST_MODIFIED=\"1700000001\" ICON=\"" << icon
+                    << "\">Bookmark " << i << "</A>\n";
             out << "    </DL><p>\n";
         }
         out << "</DL>\n";
@@ -118,13 +120,34 @@ void timeExport(benchmark::State& state, const char* name)
     std::filesystem::remove(out);
 }
 
-void BM_LoadCollection(benchmark::State& state) { timeImport(state, file("pelvor-bench-exchange.plv")); }
-void BM_ImportNetscape(benchmark::State& state) { timeImport(state, file("pelvor-bench-exchange.html")); }
-void BM_ImportNetscapeBrowserShaped(benchmark::State& state) { timeImport(state, browserShapedFile()); }
-void BM_ImportXbel(benchmark::State& state) { timeImport(state, file("pelvor-bench-exchange.xbel")); }
-void BM_SaveCollection(benchmark::State& state) { timeExport(state, "pelvor-bench-exchange-out.plv"); }
-void BM_ExportNetscape(benchmark::State& state) { timeExport(state, "pelvor-bench-exchange-out.html"); }
-void BM_ExportXbel(benchmark::State& state) { timeExport(state, "pelvor-bench-exchange-out.xbel"); }
+void BM_LoadCollection(benchmark::State& state)
+{
+    timeImport(state, file("pelvor-bench-exchange.plv"));
+}
+void BM_ImportNetscape(benchmark::State& state)
+{
+    timeImport(state, file("pelvor-bench-exchange.html"));
+}
+void BM_ImportNetscapeBrowserShaped(benchmark::State& state)
+{
+    timeImport(state, browserShapedFile());
+}
+void BM_ImportXbel(benchmark::State& state)
+{
+    timeImport(state, file("pelvor-bench-exchange.xbel"));
+}
+void BM_SaveCollection(benchmark::State& state)
+{
+    timeExport(state, "pelvor-bench-exchange-out.plv");
+}
+void BM_ExportNetscape(benchmark::State& state)
+{
+    timeExport(state, "pelvor-bench-exchange-out.html");
+}
+void BM_ExportXbel(benchmark::State& state)
+{
+    timeExport(state, "pelvor-bench-exchange-out.xbel");
+}
 
 } // namespace
 

@@ -9,9 +9,9 @@
 #include "platform/SaveFile.h"
 #include "platform/Text.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <algorithm>
 
 namespace exchange {
 
@@ -22,7 +22,8 @@ BookmarkFormat formatFor(const std::string& fileName, std::optional<BookmarkForm
     if (!format)
         format = FormatFromFileName(fileName);
     if (!format)
-        throw EFileError(FormatMessage("%s is neither an HTML nor an XBEL bookmark file (.html, .htm, .xbel)", fileName));
+        throw EFileError(
+            FormatMessage("%s is neither an HTML nor an XBEL bookmark file (.html, .htm, .xbel)", fileName));
     return *format;
 }
 
@@ -76,15 +77,16 @@ ImportSummary ImportBookmarks(const std::string& fileName, TTovTreeNodes& nodes,
 ImportSummary ImportBookmarksFromMemory(std::string_view bytes, BookmarkFormat format, TTovTreeNodes& nodes,
                                         TTovTreeNode* parent, const std::string& name)
 {
-    const BookmarkTree tree =
-        format == BookmarkFormat::Netscape ? ReadNetscapeBookmarks(bytes, name) : ReadXbelBookmarks(bytes, name);
+    const BookmarkTree tree = format == BookmarkFormat::Netscape ? ReadNetscapeBookmarks(bytes, name)
+                                                                 : ReadXbelBookmarks(bytes, name);
     ImportSummary summary = tree.summary;
     // With bookmarks outside every folder and no parent, one more category holds them.
     summary.categories = tree.addTo(nodes, parent);
     return summary;
 }
 
-void ExportBookmarks(const TTovTreeNodes& nodes, const std::string& fileName, std::optional<BookmarkFormat> format)
+void ExportBookmarks(const TTovTreeNodes& nodes, const std::string& fileName,
+                     std::optional<BookmarkFormat> format)
 {
     const BookmarkFormat chosen = formatFor(fileName, format);
     platform::SaveFile file(fileName);

@@ -14,8 +14,7 @@ class TTovTreeNodes;
 // title, followed on the next lines (CR LF) by the bookmark's own description when it has one.
 namespace exchange {
 
-enum class BookmarkFormat
-{
+enum class BookmarkFormat {
     Netscape, // .html, .htm
     Xbel,     // .xbel
 };

@@ -21,7 +21,11 @@ std::u32string decodeUtf8(std::string_view utf8)
     out.reserve(utf8.size());
     for (std::size_t i = 0; i < utf8.size();) {
         const auto lead = static_cast<unsigned char>(utf8[i]);
-        const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+        const std::size_t length = lead < 0x80    ? 1
+                                   : lead >= 0xF0 ? 4
+                                   : lead >= 0xE0 ? 3
+                                   : lead >= 0xC0 ? 2
+                                                  : 0;
         if (length == 0 || i + length > utf8.size()) {
             ++i;
             continue;
@@ -87,19 +91,34 @@ void AppendEscaped(std::string& out, std::string_view text, bool xml)
     for (std::size_t i = 0; i < utf8.size(); ++i) {
         const char c = utf8[i];
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        case '\r': out += "&#13;"; break;
-        case '\n': out += "&#10;"; break;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&#39;";
+            break;
+        case '\r':
+            out += "&#13;";
+            break;
+        case '\n':
+            out += "&#10;";
+            break;
         default:
             if (isForbiddenControl(static_cast<unsigned char>(c)))
                 break;
             // U+FFFE and U+FFFF are no characters of XML.
             if (xml && static_cast<unsigned char>(c) == 0xEF && i + 2 < utf8.size() &&
-                static_cast<unsigned char>(utf8[i + 1]) == 0xBF && (static_cast<unsigned char>(utf8[i + 2]) & 0xFE) == 0xBE) {
+                static_cast<unsigned char>(utf8[i + 1]) == 0xBF &&
+                (static_cast<unsigned char>(utf8[i + 2]) & 0xFE) == 0xBE) {
                 i += 2;
                 break;
             }

@@ -211,8 +211,8 @@ private:
     }
 
     htmlParserCtxt* m_context;
-    std::vector<std::size_t> m_open{0};  // folders of the open lists; the file's top level first
-    std::vector<bool> m_listOpens;       // for each open <DL>: whether it opened a folder
+    std::vector<std::size_t> m_open{0}; // folders of the open lists; the file's top level first
+    std::vector<bool> m_listOpens;      // for each open <DL>: whether it opened a folder
     std::optional<std::size_t> m_pendingFolder;
     std::optional<LinkPlace> m_lastLink; // the link a <DD> describes
     Collecting m_collecting = Collecting::Nothing;
@@ -276,7 +276,8 @@ ParseResult parse(std::string_view bytes, const char* encoding)
 
 bool hasByteOrderMark(std::string_view bytes)
 {
-    return bytes.starts_with("\xEF\xBB\xBF") || bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
+    return bytes.starts_with("\xEF\xBB\xBF") || bytes.starts_with("\xFF\xFE") ||
+           bytes.starts_with("\xFE\xFF");
 }
 
 bool isAscii(std::string_view bytes)
@@ -309,9 +310,11 @@ BookmarkTree ReadNetscapeBookmarks(std::string_view bytes, const std::string& na
     if (!result.sawDoctype)
         throw EReadError(FormatMessage("%s is not a Netscape bookmark file", name));
     if (!result.sawList)
-        throw EReadError(FormatMessage("The bookmark file %s is damaged: it holds no list of bookmarks", name));
+        throw EReadError(
+            FormatMessage("The bookmark file %s is damaged: it holds no list of bookmarks", name));
     if (result.truncated)
-        throw EReadError(FormatMessage("The bookmark file %s is damaged: it ends inside a list of bookmarks", name));
+        throw EReadError(
+            FormatMessage("The bookmark file %s is damaged: it ends inside a list of bookmarks", name));
     return std::move(result.tree);
 }
 

@@ -109,9 +109,15 @@ public:
         const Frame frame = m_frames.back();
         m_frames.pop_back();
         switch (frame.kind) {
-        case Kind::DocumentTitle: tree.title = WithCrLf(FromUtf8(m_text)); break;
-        case Kind::FolderTitle: tree.folder(frame.folder).caption = WithCrLf(FromUtf8(m_text)); break;
-        case Kind::BookmarkTitle: m_title = m_text; break;
+        case Kind::DocumentTitle:
+            tree.title = WithCrLf(FromUtf8(m_text));
+            break;
+        case Kind::FolderTitle:
+            tree.folder(frame.folder).caption = WithCrLf(FromUtf8(m_text));
+            break;
+        case Kind::BookmarkTitle:
+            m_title = m_text;
+            break;
         case Kind::BookmarkDesc:
             m_desc = m_text;
             m_hasDesc = true;
@@ -123,7 +129,8 @@ public:
             tree.folder(frame.folder).links[frame.link].description = WithCrLf(FromUtf8(description));
             break;
         }
-        default: break;
+        default:
+            break;
         }
     }
 
@@ -131,7 +138,17 @@ public:
 
 private:
     // Kinds from DocumentTitle on collect their text.
-    enum class Kind { Document, Xbel, Folder, Bookmark, Other, DocumentTitle, FolderTitle, BookmarkTitle, BookmarkDesc };
+    enum class Kind {
+        Document,
+        Xbel,
+        Folder,
+        Bookmark,
+        Other,
+        DocumentTitle,
+        FolderTitle,
+        BookmarkTitle,
+        BookmarkDesc
+    };
     struct Frame
     {
         Kind kind;
@@ -147,8 +164,10 @@ private:
             ++tree.summary.others;
             return {Kind::Other, folder};
         }
-        if (address.size() >= 6 && std::equal(address.begin(), address.begin() + 6, "place:",
-                                               [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; })) {
+        if (address.size() >= 6 &&
+            std::equal(address.begin(), address.begin() + 6, "place:", [](char a, char b) {
+                return std::tolower(static_cast<unsigned char>(a)) == b;
+            })) {
             ++tree.summary.queries;
             return {Kind::Other, folder};
         }
@@ -187,16 +206,20 @@ BookmarkTree ReadXbelBookmarks(std::string_view bytes, const std::string& name)
     while ((status = xmlTextReaderRead(reader.get())) == 1) {
         switch (xmlTextReaderNodeType(reader.get())) {
         case XML_READER_TYPE_ELEMENT:
-            parser.element(view(xmlTextReaderConstLocalName(reader.get())), xmlTextReaderIsEmptyElement(reader.get()) == 1);
+            parser.element(view(xmlTextReaderConstLocalName(reader.get())),
+                           xmlTextReaderIsEmptyElement(reader.get()) == 1);
             break;
-        case XML_READER_TYPE_END_ELEMENT: parser.end(); break;
+        case XML_READER_TYPE_END_ELEMENT:
+            parser.end();
+            break;
         case XML_READER_TYPE_TEXT:
         case XML_READER_TYPE_CDATA:
         case XML_READER_TYPE_WHITESPACE:
         case XML_READER_TYPE_SIGNIFICANT_WHITESPACE:
             parser.text(view(xmlTextReaderConstValue(reader.get())));
             break;
-        default: break;
+        default:
+            break;
         }
     }
     if (status != 0 || error.set) {

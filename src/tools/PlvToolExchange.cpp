@@ -36,7 +36,8 @@ int RunExchangeCommand(const std::vector<std::string>& arguments, std::ostream& 
     std::optional<exchange::BookmarkFormat> format;
     for (std::size_t i = 1; i < arguments.size(); ++i) {
         if (arguments[i] == "--format") {
-            if (format || i + 1 == arguments.size() || !(format = exchange::FormatFromName(arguments[i + 1]))) {
+            if (format || i + 1 == arguments.size() ||
+                !(format = exchange::FormatFromName(arguments[i + 1]))) {
                 err << "plvtool: --format takes html or xbel, once\n";
                 return 2;
             }
@@ -64,8 +65,8 @@ int RunExchangeCommand(const std::vector<std::string>& arguments, std::ostream& 
             const exchange::ImportSummary s = exchange::ImportBookmarks(files[0], nodes, nullptr, format);
             SaveToFile(nodes, files[1]);
             out << "imported " << s.categories << " categories, " << s.links << " links; skipped "
-                << s.separators << " separators, " << s.feeds << " feeds, " << s.queries << " queries, " << s.others
-                << " others\n";
+                << s.separators << " separators, " << s.feeds << " feeds, " << s.queries << " queries, "
+                << s.others << " others\n";
         } else {
             LoadFromFile(nodes, files[0]);
             exchange::ExportBookmarks(nodes, files[1], format);

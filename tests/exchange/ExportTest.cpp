@@ -1,9 +1,9 @@
+#include "TreeText.h"
 #include "exchange/Bookmarks.h"
 #include "model/TTovTreeNodes.h"
 #include "platform/Errors.h"
 #include "platform/Text.h"
 #include "support/TestEnvironment.h"
-#include "TreeText.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +52,8 @@ void fillCollection(TTovTreeNodes& nodes)
 void fillHostile(TTovTreeNodes& nodes)
 {
     TTovTreeNode* node = nodes.AddChild(nullptr, "</H3></DL><script>alert(1)</script>");
-    addLink(node, "\"><script>alert(2)</script><a href=\"", "</A><H3>fake</H3>\r\n<DT><A HREF=\"javascript:x\">y</A>");
+    addLink(node, "\"><script>alert(2)</script><a href=\"",
+            "</A><H3>fake</H3>\r\n<DT><A HREF=\"javascript:x\">y</A>");
     addLink(node, "http://x/]]><!--", "&amp; &lt; <!-- -->\r\n</desc></bookmark><bookmark href=\"z\">");
     nodes.AddChild(node, "</title></folder><folder><title>x");
 }
@@ -114,15 +115,19 @@ TEST_P(ExportFormat, NestingDeeperThanBrowsersGoReadsBack)
     EXPECT_EQ(TreeText(back), TreeText(nodes));
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, ExportFormat, testing::Values(BookmarkFormat::Netscape, BookmarkFormat::Xbel));
+INSTANTIATE_TEST_SUITE_P(Formats, ExportFormat,
+                         testing::Values(BookmarkFormat::Netscape, BookmarkFormat::Xbel));
 
 TEST(Export, OldWindows1251TextIsWrittenAsUtf8)
 {
     TTovTreeNodes nodes;
     TTovTreeNode* node = nodes.AddChild(nullptr, "\xD1\xF1\xFB\xEB\xEA\xE8"); // "Ссылки" in Windows-1251
-    addLink(node, "http://x/", "A\x01" "B"); // no markup can carry the control character
+    addLink(node, "http://x/",
+            "A\x01"
+            "B"); // no markup can carry the control character
     TTovTreeNodes back;
-    ImportBookmarksFromMemory(exported(nodes, BookmarkFormat::Netscape), BookmarkFormat::Netscape, back, nullptr);
+    ImportBookmarksFromMemory(exported(nodes, BookmarkFormat::Netscape), BookmarkFormat::Netscape, back,
+                              nullptr);
     EXPECT_EQ(TreeText(back), "Ссылки\n- http://x/ | AB\n");
 }
 

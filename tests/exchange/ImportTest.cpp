@@ -1,8 +1,8 @@
+#include "TreeText.h"
 #include "exchange/Bookmarks.h"
 #include "model/TTovTreeNodes.h"
 #include "platform/Errors.h"
 #include "support/TestEnvironment.h"
-#include "TreeText.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +38,8 @@ const Fixture kFixtures[] = {
      "Bookmarks Menu\n"
      "- https://www.mozilla.org/en-US/firefox/central/ | Getting Started\n"
      "Reading\n"
-     "- https://example.org/long-read?a=1&b=2 | A long read\\r\\nTwo paragraphs about <markup>\\r\\nand a second line\n"
+     "- https://example.org/long-read?a=1&b=2 | A long read\\r\\nTwo paragraphs about <markup>\\r\\nand a "
+     "second line\n"
      "- https://example.org/after | After the folders\n"
      "  Science\n"
      "  - https://example.org/physics | Physics\n"
@@ -58,7 +59,8 @@ const Fixture kFixtures[] = {
      "3 categories, 4 links, 0 separators, 0 feeds, 0 queries, 0 others"},
     {"entities.html",
      "Новости & погода\n"
-     "- https://пример.рф/поиск?q=кот&page=2 | Кот «Учёный» ЖЖ \"тест\" '1' <b>\\r\\nПервая строка\u00A0описания\\r\\nВторая "
+     "- https://пример.рф/поиск?q=кот&page=2 | Кот «Учёный» ЖЖ \"тест\" '1' <b>\\r\\nПервая "
+     "строка\u00A0описания\\r\\nВторая "
      "строка\n",
      "1 categories, 1 links, 0 separators, 0 feeds, 0 queries, 0 others"},
     {"windows-1251.html",
@@ -110,21 +112,22 @@ TEST(Import, UnderAParentAddsAfterWhatItHolds)
     const ImportSummary summary = ImportBookmarks(kData + "firefox.html", nodes, target);
     EXPECT_EQ(summary.categories, 5);
     EXPECT_EQ(summary.links, 5);
-    EXPECT_EQ(TreeText(nodes), "firefox\n"
-                               "- http://kept/ | kept\n"
-                               "- https://www.mozilla.org/en-US/firefox/central/ | Getting Started\n"
-                               "  Kept\n"
-                               "  Reading\n"
-                               "  - https://example.org/long-read?a=1&b=2 | A long read\\r\\nTwo paragraphs about "
-                               "<markup>\\r\\nand a second line\n"
-                               "  - https://example.org/after | After the folders\n"
-                               "    Science\n"
-                               "    - https://example.org/physics | Physics\n"
-                               "    Empty\n"
-                               "  Bookmarks Toolbar\n"
-                               "  - https://developer.mozilla.org/ | MDN Web Docs\\r\\nReference for web developers\n"
-                               "  Other Bookmarks\n"
-                               "Next\n");
+    EXPECT_EQ(TreeText(nodes),
+              "firefox\n"
+              "- http://kept/ | kept\n"
+              "- https://www.mozilla.org/en-US/firefox/central/ | Getting Started\n"
+              "  Kept\n"
+              "  Reading\n"
+              "  - https://example.org/long-read?a=1&b=2 | A long read\\r\\nTwo paragraphs about "
+              "<markup>\\r\\nand a second line\n"
+              "  - https://example.org/after | After the folders\n"
+              "    Science\n"
+              "    - https://example.org/physics | Physics\n"
+              "    Empty\n"
+              "  Bookmarks Toolbar\n"
+              "  - https://developer.mozilla.org/ | MDN Web Docs\\r\\nReference for web developers\n"
+              "  Other Bookmarks\n"
+              "Next\n");
 }
 
 TEST(Import, FormatFromTheExtensionOrGiven)
@@ -191,7 +194,8 @@ TEST(Import, DamagedOrForeignFilesChangeNothing)
 TEST(Import, AListClosedByTheLastBytesIsWhole)
 {
     TTovTreeNodes nodes;
-    const std::string file = "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p><DT><H3>a</H3><DL><p><DT><A HREF=\"x\">y</A></DL></dl >";
+    const std::string file =
+        "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p><DT><H3>a</H3><DL><p><DT><A HREF=\"x\">y</A></DL></dl >";
     EXPECT_EQ(exchange::ImportBookmarksFromMemory(file, BookmarkFormat::Netscape, nodes, nullptr).links, 1);
     EXPECT_EQ(TreeText(nodes), "a\n- x | y\n");
 }

@@ -19,7 +19,8 @@ inline std::string TreeText(const TTovTreeNodes& nodes)
         const std::string indent(static_cast<std::size_t>(n->Level()) * 2, ' ');
         text += indent + visible(n->Text()) + "\n";
         for (int i = 0; i < n->LinkAddresses().Count(); ++i)
-            text += indent + "- " + visible(n->LinkAddresses()[i]) + " | " + visible(n->LinkDescriptions()[i]) + "\n";
+            text += indent + "- " + visible(n->LinkAddresses()[i]) + " | " +
+                    visible(n->LinkDescriptions()[i]) + "\n";
     }
     return text;
 }

@@ -1,5 +1,5 @@
-#include "tools/PlvTool.h"
 #include "support/TestEnvironment.h"
+#include "tools/PlvTool.h"
 
 #include <gtest/gtest.h>
 
@@ -75,15 +75,24 @@ TEST(PlvToolExchange, FailuresWriteNothing)
     WriteFile(dir.file("foreign.plv"), "GIF89a");
     const Case cases[] = {
         {{"import", kData + "damaged/truncated.html", dir.file("out.plv")}, 1, "is damaged", "out.plv"},
-        {{"import", kData + "damaged/web-page.html", dir.file("out.plv")}, 1, "is not a Netscape bookmark file", "out.plv"},
+        {{"import", kData + "damaged/web-page.html", dir.file("out.plv")},
+         1,
+         "is not a Netscape bookmark file",
+         "out.plv"},
         {{"import", kData + "damaged/empty.html", dir.file("out.plv")}, 1, "is empty", "out.plv"},
         {{"import", dir.file("missing.html"), dir.file("out.plv")}, 1, "Cannot open file", "out.plv"},
-        {{"import", kData + "chromium.html", dir.file("missing/out.plv")}, 1, "Cannot create file", "missing/out.plv"},
+        {{"import", kData + "chromium.html", dir.file("missing/out.plv")},
+         1,
+         "Cannot create file",
+         "missing/out.plv"},
         {{"export", dir.file("foreign.plv"), dir.file("out.html")}, 1, "Invalid format", "out.html"},
         {{"import", kData + "firefox.html"}, 2, "usage: plvtool import", "out.plv"},
         {{"export", "a.plv", "b.html", "c"}, 2, "usage: plvtool export", "b.html"},
         {{"import", dir.file("bookmarks.json"), dir.file("out.plv")}, 2, "cannot tell the format", "out.plv"},
-        {{"export", "--format", "json", "a.plv", dir.file("out.html")}, 2, "--format takes html or xbel", "out.html"},
+        {{"export", "--format", "json", "a.plv", dir.file("out.html")},
+         2,
+         "--format takes html or xbel",
+         "out.html"},
         {{"export", "a.plv", dir.file("out.html"), "--format"}, 2, "--format takes html or xbel", "out.html"},
     };
     for (const Case& c : cases) {
