@@ -7,6 +7,7 @@
 #include <libxml/HTMLparser.h>
 #include <libxml/parserInternals.h>
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdint>
@@ -258,10 +259,29 @@ struct ParseResult
 
 ParseResult parse(std::string_view bytes, const char* encoding)
 {
-    std::unique_ptr<htmlParserCtxt, ParserFree> context(
-        htmlCreateMemoryParserCtxt(bytes.data(), static_cast<int>(bytes.size())));
+    // The parser reads the bytes in blocks as it goes, as it reads a file, instead of copying
+    // them all first.
+    std::unique_ptr<htmlParserCtxt, ParserFree> context(htmlNewParserCtxt());
     if (!context)
         throw std::bad_alloc();
+    std::string_view rest = bytes;
+    const auto readBlock = [](void* data, char* block, int size) -> int {
+        auto& unread = *static_cast<std::string_view*>(data);
+        const std::size_t count = std::min(unread.size(), static_cast<std::size_t>(size));
+        std::memcpy(block, unread.data(), count);
+        unread.remove_prefix(count);
+        return static_cast<int>(count);
+    };
+    xmlParserInputBuffer* buffer =
+        xmlParserInputBufferCreateIO(readBlock, nullptr, &rest, XML_CHAR_ENCODING_NONE);
+    if (!buffer)
+        throw std::bad_alloc();
+    xmlParserInput* input = xmlNewIOInputStream(context.get(), buffer, XML_CHAR_ENCODING_NONE);
+    if (!input) {
+        xmlFreeParserInputBuffer(buffer);
+        throw std::bad_alloc();
+    }
+    inputPush(context.get(), input);
     NetscapeParser parser(context.get());
     const htmlSAXHandler sax = makeHandler();
     std::memcpy(context->sax, &sax, sizeof sax);

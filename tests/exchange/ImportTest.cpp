@@ -77,6 +77,15 @@ const Fixture kFixtures[] = {
      "  Документация\n"
      "  - https://docs.kde.org/?lang=ru&x=<1> | Справка\n",
      "3 categories, 4 links, 1 separators, 0 feeds, 0 queries, 1 others"},
+    {"nested-windows-1251.xbel",
+     "Places\n"
+     "- file:///home/user | Home\n"
+     "Projects\n"
+     "- https://kde.org/ | KDE & friends\\r\\nDesktop environment\\r\\nand applications\n"
+     "- https://example.org/no-title | \n"
+     "  Документация\n"
+     "  - https://docs.kde.org/?lang=ru&x=<1> | Справка\n",
+     "3 categories, 4 links, 1 separators, 0 feeds, 0 queries, 1 others"},
 };
 
 class ImportFixture : public testing::TestWithParam<Fixture>
