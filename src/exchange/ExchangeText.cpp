@@ -49,10 +49,15 @@ bool isForbiddenControl(unsigned char c)
 
 std::string FromUtf8(std::string_view utf8)
 {
+    std::string text;
+    text.reserve(utf8.size());
+    for (const char c : utf8)
+        if (!isForbiddenControl(static_cast<unsigned char>(c)))
+            text += c;
     // ASCII is the same in every code page the program runs with.
-    if (isAscii(utf8))
-        return std::string(utf8);
-    return platform::EncodeText(decodeUtf8(utf8));
+    if (isAscii(text))
+        return text;
+    return platform::EncodeText(decodeUtf8(text));
 }
 
 std::string WithCrLf(std::string_view text)

@@ -7,7 +7,8 @@
 // program's strings, which are in the user's code page.
 namespace exchange {
 
-// UTF-8 from the parser as the program's text.
+// UTF-8 from the parser as the program's text, without the control characters that no bookmark
+// file can carry (all but tab, CR and LF), so that what is read can be written back unchanged.
 std::string FromUtf8(std::string_view utf8);
 
 // Every line break (CR LF, LF or CR alone) as CR LF, the line break of the program's texts.

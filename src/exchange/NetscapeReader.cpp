@@ -161,15 +161,16 @@ private:
     {
         m_collecting = Collecting::Nothing;
         forgetLastItem();
+        std::string address = FromUtf8(m_address);
         if (m_feed) {
             ++tree.summary.feeds;
-        } else if (startsWithNoCase(m_address, "place:")) {
+        } else if (startsWithNoCase(address, "place:")) {
             ++tree.summary.queries;
-        } else if (m_address.empty()) {
+        } else if (address.empty()) {
             ++tree.summary.others;
         } else {
             const std::size_t folder = m_open.back();
-            const std::size_t link = tree.addLink(folder, FromUtf8(m_address));
+            const std::size_t link = tree.addLink(folder, std::move(address));
             tree.folder(folder).links[link].description = WithCrLf(FromUtf8(m_text));
             m_lastLink = LinkPlace{folder, link};
         }

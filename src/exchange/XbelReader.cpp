@@ -159,7 +159,7 @@ private:
     Frame bookmark(std::size_t folder)
     {
         std::unique_ptr<xmlChar, XmlFree> href(xmlTextReaderGetAttribute(m_reader, BAD_CAST "href"));
-        const std::string_view address = view(href.get());
+        std::string address = FromUtf8(view(href.get()));
         if (address.empty()) {
             ++tree.summary.others;
             return {Kind::Other, folder};
@@ -174,7 +174,7 @@ private:
         m_title.clear();
         m_desc.clear();
         m_hasDesc = false;
-        return {Kind::Bookmark, folder, tree.addLink(folder, FromUtf8(address))};
+        return {Kind::Bookmark, folder, tree.addLink(folder, std::move(address))};
     }
 
     xmlTextReader* m_reader;
