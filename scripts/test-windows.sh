@@ -8,7 +8,7 @@ scripts/setup.sh windows
 
 jobs="$(nproc)"
 cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64.cmake" -DPELVOR_GUI=OFF -DPELVOR_BENCH=OFF
+  -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64.cmake" -DPELVOR_GUI=OFF -DPELVOR_BENCH=OFF -DPELVOR_EXCHANGE=OFF
 cmake --build build-windows --parallel "$jobs"
 
 prefix_root="$(mktemp -d)"

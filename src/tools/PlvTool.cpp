@@ -1,5 +1,7 @@
 #include "tools/PlvTool.h"
 
+#include "tools/PlvToolExchange.h"
+
 #include "model/CollectionFile.h"
 #include "model/TTovTreeNodes.h"
 #include "model/TTovTreeStrings.h"
@@ -92,11 +94,13 @@ int countLinks(const TTovTreeNodes& nodes)
 int RunPlvTool(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
 {
     const std::string command = arguments.empty() ? std::string() : arguments[0];
+    if (command == "import" || command == "export")
+        return RunExchangeCommand(arguments, out, err);
     const bool known = (command == "json" || command == "check") ? arguments.size() == 2
                        : command == "copy"                       ? arguments.size() == 3
                                                                  : false;
     if (!known) {
-        err << kUsage;
+        err << kUsage << ExchangeUsage();
         return 2;
     }
     // A foreign file is an error here: there is nobody to show a message box to.

@@ -1,0 +1,83 @@
+#include "tools/PlvToolExchange.h"
+
+#include "exchange/Bookmarks.h"
+#include "model/CollectionFile.h"
+#include "model/TTovTreeNodes.h"
+#include "model/TTovTreeStrings.h"
+#include "platform/Errors.h"
+
+#include <optional>
+#include <ostream>
+
+namespace {
+
+int countLinks(const TTovTreeNodes& nodes)
+{
+    int links = 0;
+    for (const TTovTreeNode* node = nodes.GetFirstNode(); node; node = node->GetNext())
+        links += node->LinkAddresses().Count();
+    return links;
+}
+
+} // namespace
+
+const char* ExchangeUsage()
+{
+    return "       plvtool import [--format html|xbel] FILE OUT.plv\n"
+           "                                read a browser's bookmark file into a new collection\n"
+           "       plvtool export [--format html|xbel] IN.plv FILE\n"
+           "                                write a collection as a browser's bookmark file\n";
+}
+
+int RunExchangeCommand(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
+{
+    const std::string& command = arguments[0];
+    std::vector<std::string> files;
+    std::optional<exchange::BookmarkFormat> format;
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        if (arguments[i] == "--format") {
+            if (format || i + 1 == arguments.size() ||
+                !(format = exchange::FormatFromName(arguments[i + 1]))) {
+                err << "plvtool: --format takes html or xbel, once\n";
+                return 2;
+            }
+            ++i;
+        } else {
+            files.push_back(arguments[i]);
+        }
+    }
+    if (files.size() != 2) {
+        err << "usage: plvtool " << command << " [--format html|xbel] "
+            << (command == "import" ? "FILE OUT.plv" : "IN.plv FILE") << '\n';
+        return 2;
+    }
+    const std::string& bookmarkFile = command == "import" ? files[0] : files[1];
+    if (!format && !(format = exchange::FormatFromFileName(bookmarkFile))) {
+        err << "plvtool: cannot tell the format of " << bookmarkFile
+            << " by its extension (.html, .htm, .xbel); name it with --format html|xbel\n";
+        return 2;
+    }
+    // A foreign collection file is an error here: there is nobody to show a message box to.
+    SetInvalidFormatHandler([] { throw EReadError("Invalid format"); });
+    try {
+        TTovTreeNodes nodes;
+        if (command == "import") {
+            const exchange::ImportSummary s = exchange::ImportBookmarks(files[0], nodes, nullptr, format);
+            SaveToFile(nodes, files[1]);
+            out << "imported " << s.categories << " categories, " << s.links << " links; skipped "
+                << s.separators << " separators, " << s.feeds << " feeds, " << s.queries << " queries, "
+                << s.others << " others\n";
+        } else {
+            LoadFromFile(nodes, files[0]);
+            exchange::ExportBookmarks(nodes, files[1], format);
+            out << "exported " << nodes.Count() << " categories, " << countLinks(nodes) << " links\n";
+        }
+        out.flush();
+    } catch (const EPelvorError& error) {
+        err << "plvtool: " << error.what() << '\n';
+        SetInvalidFormatHandler(nullptr);
+        return 1;
+    }
+    SetInvalidFormatHandler(nullptr);
+    return 0;
+}
