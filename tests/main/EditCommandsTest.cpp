@@ -299,15 +299,18 @@ TEST_F(EditCommandsTest, ACategoryWithItsIconClearedHasNoneAfterSavingAndOpening
     form->file_openClick(nullptr);
     TTovTreeNode* blue = form->TreeView->Items()[0];
     ASSERT_EQ(blue->ImageIndex(), 0);
-    ASSERT_FALSE(form->sbImage->icon().isNull());
     idle();
+    // Enabling the icon command keeps the category's own icon on its button.
+    ASSERT_TRUE(form->sbImage->isEnabled());
+    EXPECT_EQ(form->sbImage->icon().pixmap(16, 16).toImage().pixelColor(8, 8), QColor(Qt::blue));
 
     form->a_image_clear->trigger();
     EXPECT_EQ(blue->ImageIndex(), -1);
     EXPECT_EQ(blue->SelectedIndex(), -1);
     EXPECT_EQ(blue->ImageName(), "");
-    EXPECT_TRUE(form->sbImage->icon().isNull());
     EXPECT_TRUE(Modified);
+    idle();
+    EXPECT_TRUE(form->sbImage->icon().isNull());
 
     form->file_saveClick();
     form->file_openClick(nullptr);
