@@ -51,12 +51,15 @@ void TForm1::connectEditCommands()
     connect(a_link_del, &QAction::triggered, this, [this] { a_link_delExecute(a_link_del); });
     connect(a_link_up, &QAction::triggered, this, [this] { LinkMove(a_link_up); });
     connect(a_link_down, &QAction::triggered, this, [this] { LinkMove(a_link_down); });
-    connect(a_link_copy2clip, &QAction::triggered, this, [this] { a_link_copy2clipExecute(a_link_copy2clip); });
+    connect(a_link_copy2clip, &QAction::triggered, this,
+            [this] { a_link_copy2clipExecute(a_link_copy2clip); });
     connect(a_image_clear, &QAction::triggered, this, [this] { a_image_clearExecute(a_image_clear); });
     connect(help_manual, &QAction::triggered, this, [this] { help_manualClick(help_manual); });
     ListView->OnDblClick = [this](TListView*) { ListViewDblClick(ListView); };
     TreeView->OnStartDrag = [this](auto) { TreeViewStartDrag(TreeView); };
-    TreeView->OnEndDrag = [this](auto, QWidget* target, int x, int y) { TreeViewEndDrag(TreeView, target, x, y); };
+    TreeView->OnEndDrag = [this](auto, QWidget* target, int x, int y) {
+        TreeViewEndDrag(TreeView, target, x, y);
+    };
 
     // A click on the window's own background gives the window itself the keyboard focus, where
     // the Insert and Delete keys reach the commands.

@@ -22,7 +22,8 @@ std::vector<std::string> links(const TTovTreeNode* node)
 {
     std::vector<std::string> result;
     for (int i = 0; i < node->LinkAddresses().Count(); ++i)
-        result.push_back(std::string(node->LinkAddresses()[i]) + " " + std::string(node->LinkDescriptions()[i]));
+        result.push_back(std::string(node->LinkAddresses()[i]) + " " +
+                         std::string(node->LinkDescriptions()[i]));
     return result;
 }
 
@@ -215,8 +216,8 @@ TEST_F(EditCommandsTest, DeletingTheOnlyLinkEmptiesTheListAndDisablesTheLinkComm
     EXPECT_EQ(form->ListView->Count(), 0);
     EXPECT_TRUE(Modified);
     idle();
-    for (QAction* action : {form->a_link_del, form->a_link_mod, form->a_link_copy2clip, form->a_link_up,
-                            form->a_link_down})
+    for (QAction* action :
+         {form->a_link_del, form->a_link_mod, form->a_link_copy2clip, form->a_link_up, form->a_link_down})
         EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
     EXPECT_TRUE(form->a_link_add->isEnabled());
     EXPECT_TRUE(form->a_del_cat->isEnabled());
