@@ -7,7 +7,8 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth x11-utils fonts-dejavu-core
+  xvfb xauth x11-utils xdotool trayer xclip openbox fonts-dejavu-core
+  fp-utils
   clang libclang-rt-14-dev
 )
 if [ "${1:-}" = windows ]; then

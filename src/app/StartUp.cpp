@@ -20,7 +20,7 @@ TProgramWindows::~TProgramWindows()
     MainForm.reset();
 }
 
-std::optional<int> StartUp(TApplication& application, TProgramWindows& windows,
+std::optional<int> StartUp(TApplication* application, TProgramWindows& windows,
                            const std::string& programFolder, const std::vector<std::string>& arguments)
 {
     ShowMainForm = false;
@@ -42,7 +42,8 @@ std::optional<int> StartUp(TApplication& application, TProgramWindows& windows,
 
     windows.MainForm = std::make_unique<TForm1>();
     Form1 = windows.MainForm.get();
-    application.MainForm = Form1;
+    if (application)
+        application->MainForm = Form1;
 
     if (normalRun) {
         if (DialogWindow)
@@ -66,7 +67,9 @@ std::optional<int> StartUp(TApplication& application, TProgramWindows& windows,
         Form1->show();
     }
 
-    application.OnMinimize = [] { Form1->OnMinimize(); };
-    application.OnRestore = [] { Form1->OnRestore(); };
+    if (application) {
+        application->OnMinimize = [] { Form1->OnMinimize(); };
+        application->OnRestore = [] { Form1->OnRestore(); };
+    }
     return std::nullopt;
 }

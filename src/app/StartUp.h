@@ -24,5 +24,6 @@ struct TProgramWindows
 // creates the windows and goes the first-run, removal or normal way. Returns the exit code
 // when the program is to end before the message loop; nothing when the loop is to run.
 // Errors before the windows exist (a registry file that cannot be read) go to the caller.
-std::optional<int> StartUp(TApplication& application, TProgramWindows& windows,
+// Without an application object the minimise and restore hooks are left out.
+std::optional<int> StartUp(TApplication* application, TProgramWindows& windows,
                            const std::string& programFolder, const std::vector<std::string>& arguments);

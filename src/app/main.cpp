@@ -11,7 +11,7 @@ int main(int argc, char** argv)
     TProgramWindows windows;
     try {
         if (const std::optional<int> exitCode =
-                StartUp(application, windows, platform::ExecutableFolder(), arguments))
+                StartUp(&application, windows, platform::ExecutableFolder(), arguments))
             return *exitCode;
     } catch (const std::exception& error) {
         // Nothing can run without its settings: a registry file that cannot be read is shown

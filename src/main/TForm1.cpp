@@ -57,24 +57,29 @@ QPixmap transparentBitmap(const QImage& image)
 static void initResources()
 {
     Q_INIT_RESOURCE(menu);
+    Q_INIT_RESOURCE(pictures);
 }
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ImageList(new TImageList(this)), PopupTray(nullptr)
 {
     initResources();
     setupUi(this);
-    setWindowIcon(QIcon(QStringLiteral(":/pictures/pelvor.png")));
+    QIcon icon;
+    for (const int size : {16, 22, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/pictures/pelvor-%1.png").arg(size), QSize(size, size));
+    setWindowIcon(icon);
     // A fixed single border with a minimise box and no maximise box.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
     centralWidget()->setFixedSize(587, 259);
+    connectHandlers();
+    FormCreate();
+    // The client area keeps its size under a menu bar of whatever height the language gives.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     adjustSize();
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
-    connectHandlers();
-    FormCreate();
 }
 
 TForm1::~TForm1()
@@ -139,6 +144,10 @@ void TForm1::connectHandlers()
 
 void TForm1::FormCreate()
 {
+    SetInvalidFormatHandler([] {
+        modalQuestions().messageBox(nullptr, "Error", "Invalid format", MessageButtons::Ok,
+                                    MessageIcon::Error);
+    });
     IconNames.clear();
     LanguageList.clear();
     FileMasks.clear();

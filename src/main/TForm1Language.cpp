@@ -90,12 +90,13 @@ void TForm1::chooseStartLanguage()
 
 void TForm1::LangClick(QAction* sender)
 {
-    const std::string chosen = caption(sender);
+    // Compared as the letters the menu shows: a display name may be in either code page.
+    const QString chosen = sender->text();
     for (std::size_t i = 0; i < LanguageMenuItems.size(); ++i) {
         QAction* item = LanguageMenuItems[i];
         if (!item)
             continue;
-        if (LanguageDisplayName(static_cast<int>(i)) == chosen) {
+        if (toQString(LanguageDisplayName(static_cast<int>(i))) == chosen) {
             item->setChecked(true);
             ApplyLanguage(platform::ProgramFolder() + LanguageFileName(static_cast<int>(i)));
         } else {

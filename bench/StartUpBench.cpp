@@ -1,0 +1,95 @@
+// Start-up with the large collection as the last file, to the main window shown with the first
+// category's links listed, beside the model-only load of the same file, with their ratio.
+#include "BenchCollection.h"
+#include "app/StartUp.h"
+#include "main/Globals.h"
+#include "main/TForm1.h"
+#include "model/CollectionFile.h"
+#include "settings/SettingsKey.h"
+#include "settings/TovTools.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Settings of their own, naming the large collection as the last file.
+void prepareSettings()
+{
+    static const bool prepared = [] {
+        const auto folder = std::filesystem::temp_directory_path() / "pelvor-bench-registry";
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        ::setenv("PELVOR_REGISTRY", folder.c_str(), 1);
+        CreateUserKey(SettingsKey);
+        WriteUserString(SettingsKey, "LastFile", BenchCollectionFile());
+        return true;
+    }();
+    (void)prepared;
+}
+
+// The time from the start-up routine to the shown window listing the first category's links.
+double timedStartUp()
+{
+    ShowMainForm = false;
+    CurrentFile.clear();
+    ChosenLanguageFile.clear();
+    Modified = false;
+    TProgramWindows windows;
+    const auto start = Clock::now();
+    StartUp(nullptr, windows, PELVOR_PROGRAM_DIR, {});
+    QApplication::processEvents();
+    const double seconds = secondsSince(start);
+    if (!windows.MainForm->isVisible() || windows.MainForm->ListView->Count() == 0)
+        throw std::runtime_error("the window did not show the first category's links");
+    return seconds;
+}
+
+void BM_StartUpToModelRatio(benchmark::State& state)
+{
+    prepareSettings();
+    double model = 0;
+    double startUp = 0;
+    for (auto _ : state) {
+        {
+            TTovTreeNodes nodes;
+            const auto start = Clock::now();
+            LoadFromFile(nodes, BenchCollectionFile());
+            model += secondsSince(start);
+        }
+        const double seconds = timedStartUp();
+        startUp += seconds;
+        QApplication::processEvents();
+        state.SetIterationTime(seconds);
+    }
+    state.counters["model_ms"] = 1000 * model / static_cast<double>(state.iterations());
+    state.counters["startup_ms"] = 1000 * startUp / static_cast<double>(state.iterations());
+    state.counters["ratio"] = startUp / model;
+}
+
+} // namespace
+
+BENCHMARK(BM_StartUpToModelRatio)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

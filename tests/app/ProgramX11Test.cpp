@@ -1,0 +1,130 @@
+#include "support/TestEnvironment.h"
+
+#include <QProcess>
+#include <QSystemTrayIcon>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+// The built program started as a user starts it, on the X server of the session, with a tray
+// host beside it and settings in a folder of its own.
+
+namespace {
+
+std::string run(const std::string& command)
+{
+    std::string output;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        std::array<char, 256> buffer{};
+        while (std::fgets(buffer.data(), buffer.size(), pipe))
+            output += buffer.data();
+        ::pclose(pipe);
+    }
+    while (!output.empty() && (output.back() == '\n' || output.back() == '\r'))
+        output.pop_back();
+    return output;
+}
+
+bool waitFor(const std::function<bool()>& condition, int milliseconds = 10000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (std::chrono::steady_clock::now() < end) {
+        if (condition())
+            return true;
+        QThread::msleep(100);
+    }
+    return condition();
+}
+
+class ProgramX11Test : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs an X server";
+        // A window manager, which minimises and activates windows as a desktop does.
+        if (run("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") == std::string::npos) {
+            m_windowManager.start(QStringLiteral("openbox"), {});
+            ASSERT_TRUE(m_windowManager.waitForStarted()) << "openbox is not installed";
+            waitFor([] { return run("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos; });
+        }
+        // A tray host along the top left corner, its first icon at (12, 12).
+        m_tray.start(QStringLiteral("trayer"),
+                     {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
+                      QStringLiteral("left"), QStringLiteral("--widthtype"), QStringLiteral("pixel"),
+                      QStringLiteral("--width"), QStringLiteral("120"), QStringLiteral("--height"),
+                      QStringLiteral("24"), QStringLiteral("--expand"), QStringLiteral("false")});
+        ASSERT_TRUE(m_tray.waitForStarted()) << "trayer is not installed";
+        ASSERT_TRUE(waitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }));
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), QString::fromStdString(m_home.path().string()));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString((m_home.path() / "config").string()));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromStdString((m_home.path() / "data").string()));
+        environment.insert(QStringLiteral("PELVOR_REGISTRY"), QString::fromStdString((m_home.path() / "registry").string()));
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        m_program.setProcessEnvironment(environment);
+    }
+
+    void TearDown() override
+    {
+        if (m_program.state() != QProcess::NotRunning) {
+            m_program.kill();
+            m_program.waitForFinished();
+        }
+        for (QProcess* helper : {&m_tray, &m_windowManager}) {
+            helper->kill();
+            helper->waitForFinished();
+        }
+    }
+
+    void startProgram(const QStringList& arguments = {})
+    {
+        m_program.start(QStringLiteral(PELVOR_PROGRAM), arguments);
+        ASSERT_TRUE(m_program.waitForStarted());
+    }
+
+    // The visible windows of the program with this title.
+    static std::string visibleWindow(const std::string& title)
+    {
+        return run("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null | head -1");
+    }
+
+    testing_support::TempDir m_home;
+    QProcess m_windowManager;
+    QProcess m_tray;
+    QProcess m_program;
+};
+
+} // namespace
+
+TEST_F(ProgramX11Test, MainWindowHidesToTheTrayAndComesBack)
+{
+    startProgram();
+    const std::string title = "Кламбир v1.4 - Untitled.PLV";
+    std::string window;
+    ASSERT_TRUE(waitFor([&] { return !(window = visibleWindow(title)).empty(); }))
+        << "the main window did not appear";
+
+    run("xdotool windowminimize " + window);
+    ASSERT_TRUE(waitFor([&] { return visibleWindow(title).empty(); })) << "the window did not hide";
+    QThread::msleep(300);
+    EXPECT_EQ(m_program.state(), QProcess::Running);
+
+    // A double click on the tray icon brings it back.
+    run("xdotool mousemove 12 12 click --repeat 2 --delay 100 1");
+    ASSERT_TRUE(waitFor([&] { return !visibleWindow(title).empty(); })) << "the window did not come back";
+
+    // Exit from the File menu's shortcut ends the program.
+    window = visibleWindow(title);
+    run("xdotool windowactivate --sync " + window + " 2>/dev/null; xdotool windowfocus --sync " + window +
+        "; xdotool key --clearmodifiers alt+x");
+    EXPECT_TRUE(m_program.waitForFinished(10000)) << "Alt+X did not end the program";
+    EXPECT_EQ(m_program.exitCode(), 0);
+}

@@ -1,0 +1,153 @@
+#include "app/StartUp.h"
+#include "main/DialogWindow.h"
+#include "main/MainWindowFixture.h"
+#include "model/CollectionFile.h"
+#include "platform/Errors.h"
+#include "settings/SettingsKey.h"
+#include "settings/TovTools.h"
+
+#include "controls/QtText.h"
+
+#include <filesystem>
+
+using testing_support::WriteFile;
+
+namespace {
+
+// The settings as far as start-up asks for them.
+class FakeDialogWindow : public TDialogWindow
+{
+public:
+    void LoadSettings() override { ++loads; }
+    void SaveSettings() override { ++saves; }
+    bool RunMinimize() const override { return runMinimize; }
+
+    int loads = 0;
+    int saves = 0;
+    bool runMinimize = false;
+};
+
+class StartUpTest : public ProgramFixture
+{
+protected:
+    void SetUp() override
+    {
+        writeLanguage("Test.lng", languageEntries("en"));
+        writeCollection("last.plv", "Last");
+        writeCollection("argument.plv", "Argument");
+    }
+
+    void writeCollection(const std::string& name, const std::string& caption) const
+    {
+        TTovTreeNodes nodes;
+        nodes.AddChild(nullptr, caption);
+        SaveToFile(nodes, programFile(name));
+    }
+
+    std::optional<int> start(std::vector<std::string> arguments = {})
+    {
+        return StartUp(nullptr, windows, programDir().path().string(), arguments);
+    }
+
+    std::string opened() const
+    {
+        const TTovTreeNode* node = Form1->TreeView->Items().GetFirstNode();
+        return node ? node->Text() : std::string("(nothing)");
+    }
+
+    static void storeLastFile(const std::string& name)
+    {
+        CreateUserKey(SettingsKey);
+        WriteUserString(SettingsKey, "LastFile", name);
+    }
+
+    std::string title() const { return fromQString(Form1->windowTitle()); }
+
+    TProgramWindows windows;
+};
+
+} // namespace
+
+TEST_F(StartUpTest, FirstRunShowsTheMainWindowWithTheArgumentNamedButNotOpened)
+{
+    EXPECT_EQ(start({programFile("argument.plv")}), std::nullopt);
+    EXPECT_TRUE(ShowMainForm);
+    EXPECT_TRUE(Form1->isVisible());
+    EXPECT_EQ(opened(), "(nothing)");
+    EXPECT_EQ(CurrentFile, programFile("argument.plv"));
+    EXPECT_EQ(title(), "Кламбир v1.4 - argument.plv");
+    EXPECT_FALSE(UserKeyExists(SettingsKey));
+}
+
+TEST_F(StartUpTest, NormalRunOpensTheLastFileByItsBareName)
+{
+    storeLastFile("last.plv");
+    FakeDialogWindow dialog;
+    DialogWindow = &dialog;
+    start();
+    EXPECT_EQ(dialog.loads, 1);
+    EXPECT_EQ(opened(), "Last");
+    EXPECT_EQ(CurrentFile, "last.plv");
+    EXPECT_TRUE(Form1->isVisible());
+    EXPECT_EQ(std::filesystem::current_path(), programDir().path());
+}
+
+TEST_F(StartUpTest, ArgumentWinsOverTheLastFile)
+{
+    storeLastFile("last.plv");
+    start({programFile("argument.plv")});
+    EXPECT_EQ(opened(), "Argument");
+}
+
+TEST_F(StartUpTest, ArgumentNamingNoFileLeavesTheLastFile)
+{
+    storeLastFile("last.plv");
+    // The removal argument in capitals is no removal, and names no file.
+    start({"/UN"});
+    EXPECT_EQ(opened(), "Last");
+}
+
+TEST_F(StartUpTest, MissingLastFileIsNotReportedAndStaysNamed)
+{
+    storeLastFile("gone.plv");
+    start();
+    EXPECT_EQ(opened(), "(nothing)");
+    EXPECT_EQ(CurrentFile, "gone.plv");
+    EXPECT_EQ(title(), "Кламбир v1.4 - gone.plv");
+    EXPECT_TRUE(questions.asked.empty());
+}
+
+TEST_F(StartUpTest, DamagedLastFileIsReportedAndStartUpGoesOn)
+{
+    storeLastFile("last.plv");
+    const std::string bytes = testing_support::ReadFile(programFile("last.plv"));
+    WriteFile(programFile("last.plv"), bytes.substr(0, bytes.size() - 2));
+    questions.answerMessage(MessageAnswer::Ok);
+    EXPECT_EQ(start(), std::nullopt);
+    ASSERT_EQ(questions.asked.size(), 1u);
+    EXPECT_EQ(questions.asked[0].icon, MessageIcon::Error);
+    EXPECT_TRUE(Form1->isVisible());
+}
+
+TEST_F(StartUpTest, RunMinimizedWithoutATrayStartsMinimisedNotHidden)
+{
+    storeLastFile("last.plv");
+    FakeDialogWindow dialog;
+    dialog.runMinimize = true;
+    DialogWindow = &dialog;
+    start();
+    EXPECT_FALSE(ShowMainForm);
+    EXPECT_EQ(opened(), "Last") << "the collection is loaded all the same";
+    ASSERT_FALSE(Form1->CanHideInTray()) << "this test runs where no tray is";
+    EXPECT_TRUE(Form1->isMinimized());
+    EXPECT_TRUE(Form1->isVisible()) << "a hidden window could not be brought back";
+}
+
+TEST_F(StartUpTest, RegistryFileThatCannotBeReadEndsStartUpAndIsLeftAlone)
+{
+    const std::string hive = std::string(std::getenv("PELVOR_REGISTRY")) + "/HKEY_CURRENT_USER.reg";
+    WriteFile(hive, "not a registry file\r\n");
+    EXPECT_THROW(start(), ERegistryError);
+    EXPECT_EQ(testing_support::ReadFile(hive), "not a registry file\r\n");
+    EXPECT_EQ(Form1, nullptr);
+}

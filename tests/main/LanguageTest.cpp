@@ -1,0 +1,167 @@
+#include "main/MainWindowFixture.h"
+
+#include "controls/QtText.h"
+#include "settings/SettingsKey.h"
+#include "settings/TovTools.h"
+
+#include <QMenu>
+
+#include <filesystem>
+
+namespace {
+
+class LanguageTest : public ProgramFixture
+{
+protected:
+    std::string checkedNames(const TForm1& form) const
+    {
+        std::string names;
+        for (std::size_t i = 0; i < form.LanguageMenuItems.size(); ++i)
+            if (form.LanguageMenuItems[i]->isChecked())
+                names += form.LanguageFileName(static_cast<int>(i)) + ";";
+        return names;
+    }
+
+    static std::string text(const QAction* action) { return fromQString(action->text()); }
+};
+
+} // namespace
+
+TEST_F(LanguageTest, FirstRunAppliesAndChecksTheFirstLanguageAndStoresNothing)
+{
+    writeLanguage("One.lng", languageEntries("one"));
+    writeLanguage("Two.lng", languageEntries("two"));
+    auto form = createMainForm();
+    ASSERT_EQ(form->LanguageList.size(), 2u);
+    const std::string first = form->LanguageFileName(0);
+    EXPECT_EQ(checkedNames(*form), first + ";");
+    EXPECT_EQ(ChosenLanguageFile, first);
+    EXPECT_EQ(form->LanguageDisplayName(0), first == "One.lng" ? "one" : "two");
+    EXPECT_EQ(text(form->LanguageMenuItems[0]), form->LanguageDisplayName(0));
+    EXPECT_FALSE(UserKeyExists(SettingsKey)) << "the choice itself writes no setting";
+}
+
+TEST_F(LanguageTest, DisplayNameInWindows1251IsFoundByItsMenuItem)
+{
+    Entries entries = languageEntries("ru");
+    entries.front().second = "\xd0\xf3\xf1\xf1\xea\xe8\xe9"; // "Russian" in Windows-1251
+    writeLanguage("Ru.lng", entries);
+    auto form = createMainForm();
+    EXPECT_EQ(checkedNames(*form), "Ru.lng;");
+    EXPECT_EQ(form->LanguageMenuItems[0]->text(), QStringLiteral("Русский"));
+    EXPECT_EQ(text(form->file_open), "&MFileOpen (ru)");
+}
+
+TEST_F(LanguageTest, StoredLanguageIsCheckedAndApplied)
+{
+    writeLanguage("One.lng", languageEntries("one"));
+    writeLanguage("Two.lng", languageEntries("two"));
+    ChosenLanguageFile = "Two.lng";
+    auto form = createMainForm();
+    EXPECT_EQ(checkedNames(*form), "Two.lng;");
+    EXPECT_EQ(text(form->file_save), "&MFileSave (two)");
+    EXPECT_EQ(fromQString(form->pv_file->title()), "&MFile (two)");
+    EXPECT_EQ(fromQString(form->ListView->ColumnCaption(0)), "URL (two)");
+    EXPECT_EQ(fromQString(form->ListView->ColumnCaption(1)), "Description (two)");
+    EXPECT_EQ(form->KeptText("SureToDeleteLink"), "SureToDeleteLink (two)");
+}
+
+TEST_F(LanguageTest, StoredLanguageOutsideTheListIsAppliedWithNothingChecked)
+{
+    writeLanguage("One.lng", languageEntries("one"));
+    std::filesystem::create_directory(programDir().path() / "more");
+    writeLanguage("more/Extra.lng", languageEntries("extra"));
+    ChosenLanguageFile = "more/Extra.lng";
+    auto form = createMainForm();
+    EXPECT_EQ(checkedNames(*form), "");
+    EXPECT_EQ(text(form->file_new), "&MFileNew (extra)");
+    EXPECT_EQ(ChosenLanguageFile, "more/Extra.lng");
+}
+
+TEST_F(LanguageTest, StoredLanguageInOtherCaseMatchesNoEntry)
+{
+    writeLanguage("One.lng", languageEntries("one"));
+    ChosenLanguageFile = "ONE.LNG";
+    questions.answerMessage(MessageAnswer::Ok);
+    auto form = createMainForm();
+    EXPECT_EQ(checkedNames(*form), "");
+    // This file system tells the cases apart, so the stored name names no file: reported, and
+    // the window is complete all the same.
+    ASSERT_EQ(questions.messages().size(), 1u);
+    EXPECT_NE(questions.messages()[0].find("ONE.LNG"), std::string::npos);
+    EXPECT_EQ(fromQString(form->windowTitle()), "Кламбир v1.4 - Untitled.PLV");
+    EXPECT_NE(form->TrayIcon(), nullptr);
+}
+
+TEST_F(LanguageTest, SameDisplayNameChecksBothAndTheLaterOneWins)
+{
+    Entries a = languageEntries("same");
+    Entries b = languageEntries("same");
+    b[1].second = "Cancel from B";
+    a[1].second = "Cancel from A";
+    writeLanguage("A.lng", a);
+    writeLanguage("B.lng", b);
+    auto form = createMainForm();
+    EXPECT_EQ(checkedNames(*form), form->LanguageFileName(0) + ";" + form->LanguageFileName(1) + ";");
+    const std::string later = form->LanguageFileName(1);
+    EXPECT_EQ(ChosenLanguageFile, later);
+    EXPECT_EQ(form->KeptText("Cancel"), later == "A.lng" ? "Cancel from A" : "Cancel from B");
+}
+
+TEST_F(LanguageTest, NoLanguageFileLeavesEmptyCaptions)
+{
+    auto form = createMainForm();
+    EXPECT_TRUE(form->LanguageList.empty());
+    EXPECT_TRUE(form->options_language->actions().isEmpty());
+    EXPECT_TRUE(ChosenLanguageFile.empty());
+    EXPECT_TRUE(form->file_open->text().isEmpty());
+    EXPECT_TRUE(questions.asked.empty());
+}
+
+TEST_F(LanguageTest, MissingKeysShowNotFoundAndFlowIntoCopiesAndHints)
+{
+    Entries entries = languageEntries("en");
+    std::erase_if(entries, [](const auto& entry) { return entry.first == "MFileSave" || entry.first == "MEditAddLink"; });
+    writeLanguage("En.lng", entries);
+    auto form = createMainForm();
+    EXPECT_EQ(text(form->file_save), "NotFound");
+    EXPECT_EQ(text(form->tray_save), "NotFound");
+    EXPECT_EQ(text(form->a_link_add), "NotFound");
+    EXPECT_EQ(fromQString(form->a_link_add->toolTip()), "NotFound");
+}
+
+TEST_F(LanguageTest, MenuCaptionsKeepAccessKeysAndTooltipsDropThem)
+{
+    writeLanguage("En.lng", languageEntries("en"));
+    auto form = createMainForm();
+    EXPECT_EQ(text(form->a_link_del), "&MEditDelLink (en)");
+    EXPECT_EQ(fromQString(form->a_link_del->toolTip()), "MEditDelLink (en)");
+    EXPECT_EQ(fromQString(form->sbDelLink->toolTip()), "MEditDelLink (en)");
+    EXPECT_EQ(text(form->tray_exit), "&MFileExit (en)");
+    EXPECT_EQ(text(form->tray_settings), "&MOptionsSettings (en)");
+    EXPECT_EQ(text(form->tray_restore), "&MPopupRestore (en)");
+    EXPECT_EQ(fromQString(form->options_language->title()), "&MOptionsLanguage (en)");
+}
+
+TEST_F(LanguageTest, ChoosingALanguageSwitchesTheWindowAtOnceAndIsStored)
+{
+    writeLanguage("One.lng", languageEntries("one"));
+    writeLanguage("Two.lng", languageEntries("two"));
+    createSettingsKey();
+    auto form = createMainForm();
+    const int two = form->LanguageFileName(0) == "Two.lng" ? 0 : 1;
+    form->LanguageMenuItems[static_cast<std::size_t>(two)]->trigger();
+    EXPECT_EQ(text(form->file_open), "&MFileOpen (two)");
+    EXPECT_EQ(checkedNames(*form), "Two.lng;");
+    EXPECT_EQ(ReadUserString(SettingsKey, "Language"), "Two.lng");
+}
+
+TEST_F(LanguageTest, FileThatCannotBeReadKeepsTheTextsAppliedSoFar)
+{
+    writeLanguage("One.lng", languageEntries("one"));
+    auto form = createMainForm();
+    // The error goes on to the general error report of the running program.
+    EXPECT_THROW(form->ApplyLanguage(programFile("gone.lng")), std::exception);
+    EXPECT_EQ(text(form->file_open), "&MFileOpen (one)");
+    EXPECT_EQ(ChosenLanguageFile, "One.lng");
+}
