@@ -89,7 +89,13 @@ TForm1::~TForm1()
 
 void TForm1::connectHandlers()
 {
-    sbImage->setDefaultAction(a_image_change);
+    // The icon button shows the selected category's icon, not its action's, so it follows the
+    // action's state and hint without taking the action's look.
+    connect(sbImage, &QToolButton::clicked, a_image_change, &QAction::trigger);
+    connect(a_image_change, &QAction::changed, sbImage, [this] {
+        sbImage->setEnabled(a_image_change->isEnabled());
+        sbImage->setToolTip(a_image_change->toolTip());
+    });
     sbImageClear->setDefaultAction(a_image_clear);
     sbAddSCat->setDefaultAction(a_add_subcat);
     sbAddCat->setDefaultAction(a_add_cat);
@@ -133,6 +139,7 @@ void TForm1::connectHandlers()
     connect(file_exit, &QAction::triggered, this, [this] { file_exitClick(); });
     connect(tray_exit, &QAction::triggered, this, [this] { file_exitClick(); });
     connect(tray_restore, &QAction::triggered, this, [this] { OnRestore(); });
+    connectEditCommands();
 }
 
 void TForm1::FormCreate()

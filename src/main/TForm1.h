@@ -12,9 +12,11 @@
 #include <string_view>
 #include <vector>
 
+class QKeyEvent;
 class QMenu;
 class QTimer;
 class TImageList;
+class TTovTreeNode;
 
 // The main window: the category tree, the links of the selected category, the menus, the
 // small buttons and the tray icon. Its handlers are split over several source files by
@@ -101,4 +103,32 @@ private:
     std::string m_trayTip;
     std::map<std::string, std::string, std::less<>> m_keptTexts;
     bool m_closeAllowed = false;
+
+    // Category and link commands.
+public:
+    // Enables each command by the selection; runs whenever the program is about to wait.
+    void ActionUpdate();
+    void a_add_catExecute(QObject* sender);
+    void a_add_subcatExecute(QObject* sender);
+    void a_del_catExecute(QObject* sender);
+    void a_link_delExecute(QObject* sender);
+    void LinkMove(QAction* sender);
+    void a_link_copy2clipExecute(QObject* sender);
+    void a_image_clearExecute(QObject* sender);
+    void ListViewDblClick(QObject* sender);
+    void help_manualClick(QObject* sender);
+    void TreeViewStartDrag(QObject* sender);
+    void TreeViewEndDrag(QObject* sender, QWidget* target, int x, int y);
+    // True when the key ran a command.
+    bool FormKeyDown(int key, Qt::KeyboardModifiers shift);
+
+    // The category taken up by the drag going on; none between drags.
+    TTovTreeNode* DraggedCategory = nullptr;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void connectEditCommands();
+    bool hasKeyFocusItself() const;
 };
