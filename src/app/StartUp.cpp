@@ -1,6 +1,7 @@
 #include "app/StartUp.h"
 
 #include "app/TApplication.h"
+#include "dialog/TForm2.h"
 #include "main/DialogWindow.h"
 #include "main/Globals.h"
 #include "main/TForm1.h"
@@ -16,6 +17,7 @@ TProgramWindows::TProgramWindows() = default;
 
 TProgramWindows::~TProgramWindows()
 {
+    DialogForm.reset();
     Form1 = nullptr;
     MainForm.reset();
 }
@@ -43,6 +45,8 @@ std::optional<int> StartUp(TApplication& application, TProgramWindows& windows,
     windows.MainForm = std::make_unique<TForm1>();
     Form1 = windows.MainForm.get();
     application.MainForm = Form1;
+    // The dialog fills its icon chooser from the icons the main window has just loaded.
+    windows.DialogForm = std::make_unique<TForm2>();
 
     if (normalRun) {
         if (DialogWindow)

@@ -128,6 +128,7 @@ void TForm1::connectHandlers()
     connect(file_exit, &QAction::triggered, this, [this] { file_exitClick(); });
     connect(tray_exit, &QAction::triggered, this, [this] { file_exitClick(); });
     connect(tray_restore, &QAction::triggered, this, [this] { OnRestore(); });
+    connectDialogCommands();
 }
 
 void TForm1::FormCreate()
