@@ -23,6 +23,14 @@ QString groupCaption(const std::string& text)
 TForm2::TForm2(QWidget* parent) : QDialog(parent)
 {
     setupUi(this);
+    // The panels are laid out in pixels for an 11-pixel sans serif; where the designed face is
+    // missing, a face of the same widths keeps the captions inside their fixed labels.
+    QFont face = font();
+    face.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+                      QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
+                      QStringLiteral("Nimbus Sans")});
+    face.setPixelSize(11);
+    setFont(face);
     // A dialog border without any title-bar button.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     connectHandlers();

@@ -35,6 +35,12 @@ void TForm2::FormCreate()
         flagControl(i)->setChecked(SettingsFlagInitial(static_cast<SettingsFlag>(i)));
     Mask->setText(toQString(SettingsMaskInitial));
     cbCFilesClick();
+    // The caption sits on the frame line, as the panel's places assume, not above the frame.
+    const QString groupStyle = QStringLiteral(
+        "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 6px; }"
+        "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; left: 6px; top: -1px; }");
+    gbSetControls->setStyleSheet(groupStyle);
+    gbRun->setStyleSheet(groupStyle);
 
     QFont bold = bUpdate->font();
     bold.setBold(true);
@@ -72,9 +78,14 @@ void TForm2::FormCreate()
     ImageView->setSelectionMode(QAbstractItemView::SingleSelection);
     if (Form1) {
         // The icons loaded at start, once: the view does not follow later changes.
-        for (std::size_t i = 0; i < Form1->IconNames.size(); ++i)
-            ImageView->addItem(new QListWidgetItem(QIcon(Form1->ImageList->Image(static_cast<int>(i))),
-                                                   toQString(Form1->IconNames[i])));
+        int widest = 0;
+        for (std::size_t i = 0; i < Form1->IconNames.size(); ++i) {
+            const QString name = toQString(Form1->IconNames[i]);
+            widest = std::max(widest, ImageView->fontMetrics().horizontalAdvance(name));
+            ImageView->addItem(new QListWidgetItem(QIcon(Form1->ImageList->Image(static_cast<int>(i))), name));
+        }
+        // Columns as wide as the longest name, so every name shows whole.
+        ImageView->setGridSize(QSize(widest + ImageView->iconSize().width() + 14, 18));
     }
 }
 
