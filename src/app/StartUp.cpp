@@ -1,6 +1,7 @@
 #include "app/StartUp.h"
 
 #include "app/TApplication.h"
+#include "controls/ModalQuestions.h"
 #include "dialog/TForm2.h"
 #include "main/DialogWindow.h"
 #include "main/Globals.h"
@@ -9,6 +10,7 @@
 #include "platform/FileSystem.h"
 #include "platform/ProgramFolder.h"
 #include "settings/SettingsKey.h"
+#include "settings/SettingsStore.h"
 #include "settings/TovTools.h"
 
 #include <filesystem>
@@ -38,8 +40,13 @@ std::optional<int> StartUp(TApplication& application, TProgramWindows& windows,
         CurrentFile = argument;
     const bool normalRun = UserKeyExists(SettingsKey);
     if (normalRun) {
-        CurrentFile = ReadUserString(SettingsKey, "LastFile");
-        ChosenLanguageFile = ReadUserString(SettingsKey, "Language");
+        // A value of a type the program never writes does not keep it from starting: it is
+        // reported and taken as empty, and the next save writes it anew.
+        std::vector<std::string> failures;
+        CurrentFile = ReadStoredText("LastFile", failures);
+        ChosenLanguageFile = ReadStoredText("Language", failures);
+        for (const std::string& failure : failures)
+            showErrorMessage(failure);
     }
 
     windows.MainForm = std::make_unique<TForm1>();

@@ -119,6 +119,13 @@ void TForm2::ShowDialogPanel(TDialogPanel panel, bool showCancel, bool showApply
 
 void TForm2::ShowDialogPanel(QWidget* panel, bool showCancel, bool showApply)
 {
+    // Already open (a command reached from the tray or the clipboard while the dialog waits):
+    // the open panel stays as the user left it.
+    if (isVisible()) {
+        raise();
+        activateWindow();
+        return;
+    }
     for (QWidget* each : {PanelLink, PanelOptions, PanelAbout, PanelImage})
         each->hide();
     panel->show();

@@ -76,6 +76,11 @@ StoredSettings ReadStoredSettings()
     return stored;
 }
 
+std::string ReadStoredText(const std::string& name, std::vector<std::string>& failures)
+{
+    return readValue([&] { return ReadUserString(SettingsKey, name); }, failures).value_or(std::string());
+}
+
 void WriteSettings(const SettingsToSave& settings)
 {
     if (!UserKeyExists(SettingsKey))

@@ -50,6 +50,10 @@ struct StoredSettings
 // raises its error; a value of the wrong type only adds to `failures`.
 StoredSettings ReadStoredSettings();
 
+// A text value of the settings key ("LastFile", "Language"); the empty text when it is missing,
+// and also when it has a type the program never writes, whose failure text goes to `failures`.
+std::string ReadStoredText(const std::string& name, std::vector<std::string>& failures);
+
 // Everything SaveSettings writes.
 struct SettingsToSave
 {

@@ -212,3 +212,14 @@ TEST_F(DialogPanels, LanguageSwitchShowsAtTheNextOpening)
         EXPECT_EQ(text(dialog->windowTitle()), "MOptionsSettings (xx)");
     });
 }
+
+TEST_F(DialogPanels, OpeningWhileOpenLeavesTheOpenPanelAlone)
+{
+    whileOpen([&] { form->a_link_addExecute(); }, [&] {
+        runOptions(form.get());
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_TRUE(dialog->PanelLink->isVisible());
+        EXPECT_EQ(dialog->size(), QSize(385, 185));
+        EXPECT_EQ(dialog->ApplyHandler(), &TForm2::ApplyLink);
+    });
+}

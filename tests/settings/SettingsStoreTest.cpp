@@ -97,6 +97,18 @@ TEST_F(SettingsStore, ValueOfTheWrongTypeIsLeftOutWithItsFailure)
                                                          "Invalid data type for 'ClipboardHookFilesMask'"}));
 }
 
+TEST_F(SettingsStore, TextOfTheWrongTypeReadsAsEmptyWithItsFailure)
+{
+    CreateUserKey(SettingsKey);
+    put("LastFile", dword(1));
+    put("Language", text("English.lng"));
+    std::vector<std::string> failures;
+    EXPECT_EQ(ReadStoredText("LastFile", failures), "");
+    EXPECT_EQ(ReadStoredText("Language", failures), "English.lng");
+    EXPECT_EQ(ReadStoredText("Missing", failures), "");
+    EXPECT_EQ(failures, (std::vector<std::string>{"Invalid data type for 'LastFile'"}));
+}
+
 TEST_F(SettingsStore, WriteCreatesTheKeyAndWritesEveryValueInOrder)
 {
     ASSERT_FALSE(UserKeyExists(SettingsKey));
