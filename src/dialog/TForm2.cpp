@@ -51,9 +51,9 @@ void TForm2::connectHandlers()
     // Only real changes of state arrive here, whether the user or the settings made them.
     connect(cbCFiles, &QCheckBox::toggled, this, [this] { cbCFilesClick(); });
     connect(cbRAuto, &QCheckBox::toggled, this, [this] { cbRAutoClick(); });
-    for (QWidget* control : {static_cast<QWidget*>(eAddress), static_cast<QWidget*>(eDesc),
-                             static_cast<QWidget*>(cbCategory), static_cast<QWidget*>(bCancel),
-                             static_cast<QWidget*>(bApply)})
+    for (QWidget* control :
+         {static_cast<QWidget*>(eAddress), static_cast<QWidget*>(eDesc), static_cast<QWidget*>(cbCategory),
+          static_cast<QWidget*>(bCancel), static_cast<QWidget*>(bApply)})
         control->installEventFilter(this);
 }
 

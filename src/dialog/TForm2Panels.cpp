@@ -36,9 +36,10 @@ void TForm2::FormCreate()
     Mask->setText(toQString(SettingsMaskInitial));
     cbCFilesClick();
     // The caption sits on the frame line, as the panel's places assume, not above the frame.
-    const QString groupStyle = QStringLiteral(
-        "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 6px; }"
-        "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; left: 6px; top: -1px; }");
+    const QString groupStyle =
+        QStringLiteral("QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 6px; }"
+                       "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; left: "
+                       "6px; top: -1px; }");
     gbSetControls->setStyleSheet(groupStyle);
     gbRun->setStyleSheet(groupStyle);
 
@@ -82,7 +83,8 @@ void TForm2::FormCreate()
         for (std::size_t i = 0; i < Form1->IconNames.size(); ++i) {
             const QString name = toQString(Form1->IconNames[i]);
             widest = std::max(widest, ImageView->fontMetrics().horizontalAdvance(name));
-            ImageView->addItem(new QListWidgetItem(QIcon(Form1->ImageList->Image(static_cast<int>(i))), name));
+            ImageView->addItem(
+                new QListWidgetItem(QIcon(Form1->ImageList->Image(static_cast<int>(i))), name));
         }
         // Columns as wide as the longest name, so every name shows whole.
         ImageView->setGridSize(QSize(widest + ImageView->iconSize().width() + 14, 18));

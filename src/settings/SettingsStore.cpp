@@ -25,8 +25,9 @@ constexpr std::array<FlagEntry, SettingsFlagCount> kFlags = {{
 
 // The order of the writes: RunMinimize comes first.
 constexpr std::array<SettingsFlag, SettingsFlagCount> kWriteOrder = {
-    SettingsFlag::RunMinimize,       SettingsFlag::AutoRun,          SettingsFlag::OpenLastFile,
-    SettingsFlag::ClipboardHook,     SettingsFlag::ClipboardHookHTTP, SettingsFlag::ClipboardHookFTP,
+    SettingsFlag::RunMinimize,         SettingsFlag::AutoRun,
+    SettingsFlag::OpenLastFile,        SettingsFlag::ClipboardHook,
+    SettingsFlag::ClipboardHookHTTP,   SettingsFlag::ClipboardHookFTP,
     SettingsFlag::ClipboardHookMailTo, SettingsFlag::ClipboardHookFiles,
 };
 
@@ -71,8 +72,8 @@ StoredSettings ReadStoredSettings()
     }
     // The mask follows only a stored files flag; without it a stored mask is passed over.
     if (UserValueExists(SettingsKey, SettingsFlagName(SettingsFlag::ClipboardHookFiles)))
-        stored.mask = readValue([] { return ReadUserString(SettingsKey, SettingsMaskName); },
-                                stored.failures);
+        stored.mask =
+            readValue([] { return ReadUserString(SettingsKey, SettingsMaskName); }, stored.failures);
     return stored;
 }
 

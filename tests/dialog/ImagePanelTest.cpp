@@ -38,11 +38,12 @@ TEST_F(ImagePanel, ViewHoldsTheIconsOfTheMainWindowInTheirOrder)
 TEST_F(ImagePanel, ApplyWithoutAChoiceLeavesTheDialogOpen)
 {
     const int before = category->ImageIndex();
-    whileOpen([&] { form->a_image_changeExecute(); }, [&] {
-        dialog->ImageView->clearSelection();
-        dialog->bApply->click();
-        EXPECT_TRUE(dialog->isVisible());
-    });
+    whileOpen([&] { form->a_image_changeExecute(); },
+              [&] {
+                  dialog->ImageView->clearSelection();
+                  dialog->bApply->click();
+                  EXPECT_TRUE(dialog->isVisible());
+              });
     EXPECT_EQ(category->ImageIndex(), before);
     EXPECT_TRUE(category->ImageName().empty());
     EXPECT_FALSE(Modified);
@@ -50,10 +51,12 @@ TEST_F(ImagePanel, ApplyWithoutAChoiceLeavesTheDialogOpen)
 
 TEST_F(ImagePanel, ChosenIconIsStoredSavedAndReopened)
 {
-    whileOpen([&] { form->a_image_changeExecute(); }, [&] {
-        dialog->ImageView->setCurrentRow(2);
-        dialog->bApply->click();
-    }, true);
+    whileOpen([&] { form->a_image_changeExecute(); },
+              [&] {
+                  dialog->ImageView->setCurrentRow(2);
+                  dialog->bApply->click();
+              },
+              true);
     EXPECT_EQ(category->ImageIndex(), 2);
     EXPECT_EQ(category->SelectedIndex(), 2);
     EXPECT_EQ(category->ImageName(), form->IconNames[2]);
@@ -62,9 +65,8 @@ TEST_F(ImagePanel, ChosenIconIsStoredSavedAndReopened)
               form->ImageList->Image(2).toImage().pixelColor(8, 8))
         << "the icon button shows the new icon";
 
-    whileOpen([&] { form->a_image_changeExecute(); }, [&] {
-        EXPECT_EQ(dialog->ImageView->currentRow(), 2) << "the last choice is still selected";
-    });
+    whileOpen([&] { form->a_image_changeExecute(); },
+              [&] { EXPECT_EQ(dialog->ImageView->currentRow(), 2) << "the last choice is still selected"; });
 
     const std::string file = programFile("icons.plv");
     SaveToFile(items(), file);

@@ -33,32 +33,37 @@ protected:
     // Opens the add panel, types the fields, chooses entry `category` and applies.
     void addLink(const std::string& address, const std::string& description, int category = -2)
     {
-        whileOpen([&] { form->a_link_addExecute(); }, [&] {
-            dialog->SetAddress(address);
-            dialog->SetDescription(description);
-            if (category != -2)
-                dialog->cbCategory->setCurrentIndex(category);
-            dialog->bApply->click();
-        }, true);
+        whileOpen([&] { form->a_link_addExecute(); },
+                  [&] {
+                      dialog->SetAddress(address);
+                      dialog->SetDescription(description);
+                      if (category != -2)
+                          dialog->cbCategory->setCurrentIndex(category);
+                      dialog->bApply->click();
+                  },
+                  true);
     }
 
     void modifyLink(int row, const std::string& address, const std::string& description, int category)
     {
         form->TreeViewClick(form->TreeView);
         form->ListView->SetItemIndex(row);
-        whileOpen([&] { form->a_link_modExecute(); }, [&] {
-            dialog->SetAddress(address);
-            dialog->SetDescription(description);
-            dialog->cbCategory->setCurrentIndex(category);
-            dialog->bApply->click();
-        }, true);
+        whileOpen([&] { form->a_link_modExecute(); },
+                  [&] {
+                      dialog->SetAddress(address);
+                      dialog->SetDescription(description);
+                      dialog->cbCategory->setCurrentIndex(category);
+                      dialog->bApply->click();
+                  },
+                  true);
     }
 
     static std::vector<std::string> links(const TTovTreeNode* node)
     {
         std::vector<std::string> list;
         for (int i = 0; i < node->LinkAddresses().Count(); ++i)
-            list.push_back(std::string(node->LinkAddresses()[i]) + "|" + std::string(node->LinkDescriptions()[i]));
+            list.push_back(std::string(node->LinkAddresses()[i]) + "|" +
+                           std::string(node->LinkDescriptions()[i]));
         return list;
     }
 
@@ -73,17 +78,17 @@ TEST_P(PrefixRule, OnlyTheThreeKnownPrefixesAreKept)
     EXPECT_EQ(AddressWithPrefix(GetParam().typed), GetParam().filed);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Addresses, PrefixRule,
-    testing::Values(PrefixCase{"example.org", "http://example.org"},
-                    PrefixCase{"HTTP://Example.org", "HTTP://Example.org"},
-                    PrefixCase{"Ftp://files.org", "Ftp://files.org"},
-                    PrefixCase{"MailTo:me@example.org", "MailTo:me@example.org"},
-                    PrefixCase{"https://example.org", "http://https://example.org"},
-                    PrefixCase{"news:comp.lang", "http://news:comp.lang"},
-                    PrefixCase{"file:///home/a.html", "http://file:///home/a.html"},
-                    PrefixCase{"see http://example.org", "http://see http://example.org"},
-                    PrefixCase{"   ", "http://   "}, PrefixCase{"", "http://"}));
+INSTANTIATE_TEST_SUITE_P(Addresses, PrefixRule,
+                         testing::Values(PrefixCase{"example.org", "http://example.org"},
+                                         PrefixCase{"HTTP://Example.org", "HTTP://Example.org"},
+                                         PrefixCase{"Ftp://files.org", "Ftp://files.org"},
+                                         PrefixCase{"MailTo:me@example.org", "MailTo:me@example.org"},
+                                         PrefixCase{"https://example.org", "http://https://example.org"},
+                                         PrefixCase{"news:comp.lang", "http://news:comp.lang"},
+                                         PrefixCase{"file:///home/a.html", "http://file:///home/a.html"},
+                                         PrefixCase{"see http://example.org",
+                                                    "http://see http://example.org"},
+                                         PrefixCase{"   ", "http://   "}, PrefixCase{"", "http://"}));
 
 TEST_F(LinkPanel, AddFilesAtTheEndOfTheChosenCategoryAndSelectsIt)
 {
@@ -113,15 +118,17 @@ TEST_F(LinkPanel, AddWithoutACategoryKeepsTheLinkInTheOpenDialog)
 {
     form->TreeView->SetSelected(nullptr);
     questions.answerMessage(MessageAnswer::Ok);
-    whileOpen([&] { form->a_link_addExecute(); }, [&] {
-        EXPECT_EQ(dialog->cbCategory->currentIndex(), -1);
-        dialog->SetAddress("example.org");
-        dialog->bApply->click();
-        EXPECT_TRUE(dialog->isVisible());
-        EXPECT_EQ(dialog->Address(), "http://example.org");
-        dialog->cbCategory->setCurrentIndex(mail->AbsoluteIndex());
-        dialog->bApply->click();
-    }, true);
+    whileOpen([&] { form->a_link_addExecute(); },
+              [&] {
+                  EXPECT_EQ(dialog->cbCategory->currentIndex(), -1);
+                  dialog->SetAddress("example.org");
+                  dialog->bApply->click();
+                  EXPECT_TRUE(dialog->isVisible());
+                  EXPECT_EQ(dialog->Address(), "http://example.org");
+                  dialog->cbCategory->setCurrentIndex(mail->AbsoluteIndex());
+                  dialog->bApply->click();
+              },
+              true);
     EXPECT_EQ(questions.messages(), (std::vector<std::string>{"CategoryRequired (en)"}));
     EXPECT_EQ(links(mail), (std::vector<std::string>{"http://example.org|"}));
     EXPECT_EQ(form->TreeView->Selected(), mail);
@@ -131,12 +138,13 @@ TEST_F(LinkPanel, AddOnAnEmptyTreeTellsAndFilesNothing)
 {
     items().Clear();
     questions.answerMessage(MessageAnswer::Ok);
-    whileOpen([&] { form->a_link_addExecute(); }, [&] {
-        EXPECT_EQ(dialog->cbCategory->count(), 0);
-        dialog->SetAddress("example.org");
-        dialog->bApply->click();
-        EXPECT_TRUE(dialog->isVisible());
-    });
+    whileOpen([&] { form->a_link_addExecute(); },
+              [&] {
+                  EXPECT_EQ(dialog->cbCategory->count(), 0);
+                  dialog->SetAddress("example.org");
+                  dialog->bApply->click();
+                  EXPECT_TRUE(dialog->isVisible());
+              });
     EXPECT_EQ(questions.messages().size(), 1u);
     EXPECT_FALSE(Modified);
 }
@@ -145,10 +153,11 @@ TEST_F(LinkPanel, WhileHiddenInTheTrayTheAddressFieldKeepsTheCopiedAddress)
 {
     dialog->SetAddress("http://copied.org/");
     dialog->SetDescription("old");
-    whileOpen([&] { form->a_link_addExecute(); }, [&] {
-        EXPECT_EQ(dialog->Address(), "http://copied.org/");
-        EXPECT_TRUE(dialog->eDesc->toPlainText().isEmpty());
-    });
+    whileOpen([&] { form->a_link_addExecute(); },
+              [&] {
+                  EXPECT_EQ(dialog->Address(), "http://copied.org/");
+                  EXPECT_TRUE(dialog->eDesc->toPlainText().isEmpty());
+              });
     form->show();
     whileOpen([&] { form->a_link_addExecute(); }, [&] { EXPECT_TRUE(dialog->eAddress->text().isEmpty()); });
 }
@@ -156,8 +165,9 @@ TEST_F(LinkPanel, WhileHiddenInTheTrayTheAddressFieldKeepsTheCopiedAddress)
 TEST_F(LinkPanel, ModifyInPlaceKeepsThePosition)
 {
     modifyLink(2, "http://three/", "new words", web->AbsoluteIndex());
-    EXPECT_EQ(links(web), (std::vector<std::string>{"http://one/|about http://one/", "http://two/|about http://two/",
-                                                    "http://three/|new words", "http://four/|about http://four/"}));
+    EXPECT_EQ(links(web),
+              (std::vector<std::string>{"http://one/|about http://one/", "http://two/|about http://two/",
+                                        "http://three/|new words", "http://four/|about http://four/"}));
     EXPECT_TRUE(Modified);
     EXPECT_EQ(form->TreeView->Selected(), web);
 }
@@ -167,8 +177,9 @@ TEST_F(LinkPanel, ModifyIntoAnotherCategoryMovesTheLinkToItsEnd)
     mail->LinkAddresses().Add("mailto:a@b");
     mail->LinkDescriptions().Add("");
     modifyLink(1, "Two.org", "moved", mail->AbsoluteIndex());
-    EXPECT_EQ(links(web), (std::vector<std::string>{"http://one/|about http://one/", "http://three/|about http://three/",
-                                                    "http://four/|about http://four/"}));
+    EXPECT_EQ(links(web),
+              (std::vector<std::string>{"http://one/|about http://one/", "http://three/|about http://three/",
+                                        "http://four/|about http://four/"}));
     EXPECT_EQ(links(mail), (std::vector<std::string>{"mailto:a@b|", "http://Two.org|moved"}));
     EXPECT_EQ(form->TreeView->Selected(), mail);
     EXPECT_EQ(form->ListView->Count(), 2);

@@ -71,7 +71,8 @@ TEST_F(OptionsPanel, InitialStatesAreTheDefaultSettings)
     EXPECT_FALSE(dialog->cbRAuto->isChecked());
     EXPECT_FALSE(dialog->cbRMin->isChecked());
     EXPECT_FALSE(dialog->cbROpen->isChecked());
-    for (QCheckBox* box : {dialog->cbControls, dialog->cbCHTTP, dialog->cbCFTP, dialog->cbCMail, dialog->cbCFiles})
+    for (QCheckBox* box :
+         {dialog->cbControls, dialog->cbCHTTP, dialog->cbCFTP, dialog->cbCMail, dialog->cbCFiles})
         EXPECT_TRUE(box->isChecked()) << text(box->objectName());
     EXPECT_EQ(text(dialog->Mask->text()), "*.html;*.htm;*.asp;*.php3");
     EXPECT_TRUE(form->FileMasks.empty()) << "the list waits for the first load";
@@ -81,11 +82,29 @@ TEST_F(OptionsPanel, InitialStatesAreTheDefaultSettings)
 TEST_F(OptionsPanel, LoadSettingsTable)
 {
     const LoadCase cases[] = {
-        {"mask without the files flag", {}, {{"ClipboardHookFilesMask", "*.txt"}}, "*.a;*.b", "*.a;*.b", {"*.a", "*.b"}, true},
+        {"mask without the files flag",
+         {},
+         {{"ClipboardHookFilesMask", "*.txt"}},
+         "*.a;*.b",
+         "*.a;*.b",
+         {"*.a", "*.b"},
+         true},
         {"files flag without a mask", {{"ClipboardHookFiles", 1}}, {}, "*.a", "", {}, true},
         {"empty mask", {{"ClipboardHookFiles", 0}}, {{"ClipboardHookFilesMask", ""}}, "*.a", "", {}, false},
-        {"trailing ;", {{"ClipboardHookFiles", 1}}, {{"ClipboardHookFilesMask", "*.a; *.b ;"}}, "", "*.a; *.b ;", {"*.a", " *.b ", ""}, true},
-        {"flag stored as 2", {{"ClipboardHookFiles", 2}, {"RunMinimize", 2}}, {{"ClipboardHookFilesMask", ";;"}}, "", ";;", {"", "", ""}, true},
+        {"trailing ;",
+         {{"ClipboardHookFiles", 1}},
+         {{"ClipboardHookFilesMask", "*.a; *.b ;"}},
+         "",
+         "*.a; *.b ;",
+         {"*.a", " *.b ", ""},
+         true},
+        {"flag stored as 2",
+         {{"ClipboardHookFiles", 2}, {"RunMinimize", 2}},
+         {{"ClipboardHookFilesMask", ";;"}},
+         "",
+         ";;",
+         {"", "", ""},
+         true},
     };
     for (const LoadCase& test : cases) {
         SCOPED_TRACE(test.name);
@@ -159,7 +178,8 @@ TEST_F(OptionsPanel, LoadingAutoRunRewritesTheEntryOnlyOnAChange)
     putFlag("AutoRun", 0);
     {
         const auto run = OpenRegistryKey(RegistryRoot::LocalMachine, AutoRunKey, true);
-        ASSERT_TRUE(run && run->WriteValue(AutoRunValueName, {RegistryType::String, std::string("\"/old/pelvor\"\0", 14)}));
+        ASSERT_TRUE(run && run->WriteValue(AutoRunValueName,
+                                           {RegistryType::String, std::string("\"/old/pelvor\"\0", 14)}));
     }
     dialog->LoadSettings();
     EXPECT_EQ(autoRunEntry(), "\"/old/pelvor\"") << "a stored 0 into an unticked box runs nothing";

@@ -1,7 +1,7 @@
 // The settings key read and written without the options panel, on a registry of its own.
+#include "settings/SettingsStore.h"
 #include "platform/Registry.h"
 #include "settings/SettingsKey.h"
-#include "settings/SettingsStore.h"
 #include "settings/TovTools.h"
 #include "support/TestEnvironment.h"
 
@@ -25,7 +25,10 @@ protected:
         const auto key = OpenRegistryKey(RegistryRoot::CurrentUser, SettingsKey, true);
         ASSERT_TRUE(key && key->WriteValue(name, value));
     }
-    static RegistryValue dword(unsigned char low) { return {RegistryType::DWord, std::string{char(low), 0, 0, 0}}; }
+    static RegistryValue dword(unsigned char low)
+    {
+        return {RegistryType::DWord, std::string{char(low), 0, 0, 0}};
+    }
     static RegistryValue text(const std::string& data) { return {RegistryType::String, data + '\0'}; }
 };
 
@@ -46,13 +49,12 @@ TEST_P(SplitFileMasksTest, KeepsEveryEntryAsTyped)
     EXPECT_EQ(SplitFileMasks(GetParam().mask), GetParam().masks);
 }
 
-INSTANTIATE_TEST_SUITE_P(Masks, SplitFileMasksTest,
-                         testing::Values(SplitCase{"", {}}, SplitCase{"*.htm", {"*.htm"}},
-                                         SplitCase{"*.html;*.htm;*.asp;*.php3", {"*.html", "*.htm", "*.asp", "*.php3"}},
-                                         SplitCase{"*.a;", {"*.a", ""}}, SplitCase{";", {"", ""}},
-                                         SplitCase{";*.a", {"", "*.a"}},
-                                         SplitCase{"*.a;;*.b", {"*.a", "", "*.b"}},
-                                         SplitCase{" *.a ; *.b", {" *.a ", " *.b"}}));
+INSTANTIATE_TEST_SUITE_P(
+    Masks, SplitFileMasksTest,
+    testing::Values(SplitCase{"", {}}, SplitCase{"*.htm", {"*.htm"}},
+                    SplitCase{"*.html;*.htm;*.asp;*.php3", {"*.html", "*.htm", "*.asp", "*.php3"}},
+                    SplitCase{"*.a;", {"*.a", ""}}, SplitCase{";", {"", ""}}, SplitCase{";*.a", {"", "*.a"}},
+                    SplitCase{"*.a;;*.b", {"*.a", "", "*.b"}}, SplitCase{" *.a ; *.b", {" *.a ", " *.b"}}));
 
 TEST_F(SettingsStore, ReadsOnlyTheValuesThatExist)
 {
@@ -122,9 +124,9 @@ TEST_F(SettingsStore, WriteCreatesTheKeyAndWritesEveryValueInOrder)
     // The hive file keeps the values in the order in which they were first written.
     const std::string hive = testing_support::ReadFile(m_registry.file("HKEY_CURRENT_USER.reg"));
     std::size_t last = 0;
-    for (const char* name : {"RunMinimize", "AutoRun", "OpenLastFile", "ClipboardHook\"",
-                             "ClipboardHookHTTP", "ClipboardHookFTP", "ClipboardHookMailTo",
-                             "ClipboardHookFiles\"", "ClipboardHookFilesMask", "Language", "LastFile"}) {
+    for (const char* name : {"RunMinimize", "AutoRun", "OpenLastFile", "ClipboardHook\"", "ClipboardHookHTTP",
+                             "ClipboardHookFTP", "ClipboardHookMailTo", "ClipboardHookFiles\"",
+                             "ClipboardHookFilesMask", "Language", "LastFile"}) {
         const std::size_t at = hive.find('"' + std::string(name));
         ASSERT_NE(at, std::string::npos) << name;
         EXPECT_GT(at, last) << name;
