@@ -1,6 +1,8 @@
 #include "app/StartUp.h"
 
 #include "app/TApplication.h"
+#include "controls/ModalQuestions.h"
+#include "dialog/TForm2.h"
 #include "main/DialogWindow.h"
 #include "main/Globals.h"
 #include "main/TForm1.h"
@@ -8,6 +10,7 @@
 #include "platform/FileSystem.h"
 #include "platform/ProgramFolder.h"
 #include "settings/SettingsKey.h"
+#include "settings/SettingsStore.h"
 #include "settings/TovTools.h"
 
 #include <filesystem>
@@ -16,6 +19,7 @@ TProgramWindows::TProgramWindows() = default;
 
 TProgramWindows::~TProgramWindows()
 {
+    DialogForm.reset();
     Form1 = nullptr;
     MainForm.reset();
 }
@@ -36,14 +40,21 @@ std::optional<int> StartUp(TApplication* application, TProgramWindows& windows,
         CurrentFile = argument;
     const bool normalRun = UserKeyExists(SettingsKey);
     if (normalRun) {
-        CurrentFile = ReadUserString(SettingsKey, "LastFile");
-        ChosenLanguageFile = ReadUserString(SettingsKey, "Language");
+        // A value of a type the program never writes does not keep it from starting: it is
+        // reported and taken as empty, and the next save writes it anew.
+        std::vector<std::string> failures;
+        CurrentFile = ReadStoredText("LastFile", failures);
+        ChosenLanguageFile = ReadStoredText("Language", failures);
+        for (const std::string& failure : failures)
+            showErrorMessage(failure);
     }
 
     windows.MainForm = std::make_unique<TForm1>();
     Form1 = windows.MainForm.get();
     if (application)
         application->MainForm = Form1;
+    // The dialog fills its icon chooser from the icons the main window has just loaded.
+    windows.DialogForm = std::make_unique<TForm2>();
 
     if (normalRun) {
         if (DialogWindow)

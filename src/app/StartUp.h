@@ -7,12 +7,14 @@
 
 class TApplication;
 class TForm1;
+class TForm2;
 
 // The long-lived windows, destroyed in the reverse order of their creation however the
 // program ends, so the main window's destruction handler always runs.
 struct TProgramWindows
 {
     std::unique_ptr<TForm1> MainForm;
+    std::unique_ptr<TForm2> DialogForm;
 
     TProgramWindows();
     ~TProgramWindows();

@@ -140,6 +140,7 @@ void TForm1::connectHandlers()
     connect(tray_exit, &QAction::triggered, this, [this] { file_exitClick(); });
     connect(tray_restore, &QAction::triggered, this, [this] { OnRestore(); });
     connectEditCommands();
+    connectDialogCommands();
 }
 
 void TForm1::FormCreate()

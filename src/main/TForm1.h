@@ -62,6 +62,14 @@ public:
     // The text kept for `key` by the last language applied; empty before the first.
     const std::string& KeptText(std::string_view key) const;
 
+    // The commands that open the dialog window (TForm1Dialog.cpp).
+    void a_link_addExecute();
+    void a_link_modExecute();
+    void a_image_changeExecute();
+    void options_settingsClick(QAction* sender);
+    void help_aboutClick();
+    void connectDialogCommands();
+
     // Where the tray tip stands; at most 63 bytes.
     const std::string& TrayTip() const { return m_trayTip; }
     QSystemTrayIcon* TrayIcon() const { return m_trayIcon; }

@@ -16,13 +16,13 @@
 namespace {
 
 // The texts kept for the other windows and messages, in the order they are looked up.
-constexpr std::array<const char*, 31> kKeptTextKeys = {
+constexpr std::array<const char*, 32> kKeptTextKeys = {
     "Cancel", "Apply", "URL", "Description", "ClipBoardHook", "Run", "AutoRun", "RunMinimize",
     "LoadLastFile", "ControlOptions", "HookHTTP", "HookFTP", "HookMailTo", "HookFiles",
     "AboutUpdate", "AboutHome", "AboutMail2Author", "LinkCollections", "AllFiles",
     "NewCollectionName", "Category", "Confirmation", "SureToDeleteCategory", "SureToDeleteLink",
     "Install", "Uninstall", "UninstallComplete", "CreateShortcutOnDesktop",
-    "CreateShortcutInQuickLaunch", "AssociateWithPelvor", "NotSaved"};
+    "CreateShortcutInQuickLaunch", "AssociateWithPelvor", "NotSaved", "CategoryRequired"};
 
 const std::string kEmpty;
 

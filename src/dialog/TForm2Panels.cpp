@@ -1,0 +1,190 @@
+#include "dialog/TForm2.h"
+
+#include "controls/ModalQuestions.h"
+#include "controls/QtText.h"
+#include "controls/TImageList.h"
+#include "dialog/LinkPrefix.h"
+#include "main/Globals.h"
+#include "main/TForm1.h"
+#include "settings/SettingsStore.h"
+
+#include <QPixmap>
+
+namespace {
+
+// The about text, scrolled line by line.
+const char* const kAboutLines[] = {
+    "Программа для систематизирования ссылок.",
+    "Я понимаю, что таких программ сейчас навалом,",
+    "но такой, чтобы меня удовлетворила полностью,",
+    "к сожалению, не нашлось. Пришлось писать свою. :)",
+};
+
+void setTextColour(QWidget* control, const QColor& colour)
+{
+    QPalette palette = control->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    control->setPalette(palette);
+}
+
+} // namespace
+
+void TForm2::FormCreate()
+{
+    for (int i = 0; i < static_cast<int>(SettingsFlagCount); ++i)
+        flagControl(i)->setChecked(SettingsFlagInitial(static_cast<SettingsFlag>(i)));
+    Mask->setText(toQString(SettingsMaskInitial));
+    cbCFilesClick();
+    // The caption sits on the frame line, as the panel's places assume, not above the frame.
+    const QString groupStyle =
+        QStringLiteral("QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 6px; }"
+                       "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; left: "
+                       "6px; top: -1px; }");
+    gbSetControls->setStyleSheet(groupStyle);
+    gbRun->setStyleSheet(groupStyle);
+
+    QFont bold = bUpdate->font();
+    bold.setBold(true);
+    bUpdate->setFont(bold);
+    bUpdate->setText(toQString("Кламбир v1.4"));
+    setTextColour(bUpdate, Qt::black);
+    bUpdate->SetHighlightColor(QColor(128, 0, 128));
+    bUpdate->SetURL(PELVOR_UPDATE_URL);
+    bMail2Author->SetHighlightColor(Qt::blue);
+    bMail2Author->SetURL(std::string("mailto:") + PELVOR_AUTHOR_MAIL);
+    bHome->SetHighlightColor(Qt::blue);
+    bHome->SetURL(PELVOR_HOME_URL);
+
+    QPalette frame = Panel->palette();
+    frame.setColor(QPalette::Window, Qt::black);
+    Panel->setPalette(frame);
+    // The picture is built in when the program carries one; without it the frame stays black.
+    const QPixmap picture(QStringLiteral(":/pictures/about.jpg"));
+    if (!picture.isNull())
+        Image->setPixmap(picture);
+
+    TStringList lines;
+    for (const char* line : kAboutLines)
+        lines.Add(line);
+    TovScrollText->SetItems(lines);
+    TovScrollText->SetStepSize(12);
+    TovScrollText->SetDelay(50);
+    setTextColour(TovScrollText, Qt::black);
+
+    ImageView->setViewMode(QListView::ListMode);
+    ImageView->setFlow(QListView::LeftToRight);
+    ImageView->setWrapping(true);
+    ImageView->setResizeMode(QListView::Adjust);
+    ImageView->setIconSize(QSize(16, 16));
+    ImageView->setSelectionMode(QAbstractItemView::SingleSelection);
+    if (Form1) {
+        // The icons loaded at start, once: the view does not follow later changes.
+        int widest = 0;
+        for (std::size_t i = 0; i < Form1->IconNames.size(); ++i) {
+            const QString name = toQString(Form1->IconNames[i]);
+            widest = std::max(widest, ImageView->fontMetrics().horizontalAdvance(name));
+            ImageView->addItem(
+                new QListWidgetItem(QIcon(Form1->ImageList->Image(static_cast<int>(i))), name));
+        }
+        // Columns as wide as the longest name, so every name shows whole.
+        ImageView->setGridSize(QSize(widest + ImageView->iconSize().width() + 14, 18));
+    }
+}
+
+bool TForm2::applyPrefix()
+{
+    const std::string address = fromQString(eAddress->text());
+    eAddress->setText(toQString(AddressWithPrefix(address)));
+    return address.empty();
+}
+
+TTovTreeNode* TForm2::chosenCategory() const
+{
+    const int index = cbCategory->currentIndex();
+    if (!Form1 || index < 0 || index >= Form1->TreeView->Items().Count())
+        return nullptr;
+    return Form1->TreeView->Items()[index];
+}
+
+// With no category to file into, the link stays in the dialog and the user is told to choose
+// one; nothing typed is lost.
+bool TForm2::reportNoCategory()
+{
+    const std::string text = Form1 ? Form1->KeptText("CategoryRequired") : std::string();
+    modalQuestions().messageBox(this, fromQString(windowTitle()), text, MessageButtons::Ok,
+                                MessageIcon::None);
+    cbCategory->setFocus();
+    return false;
+}
+
+void TForm2::ApplyLink(QObject*)
+{
+    const bool wasEmpty = applyPrefix();
+    if (!wasEmpty) {
+        TTovTreeNode* category = chosenCategory();
+        if (!category) {
+            reportNoCategory();
+            return;
+        }
+        category->LinkAddresses().Add(fromQString(eAddress->text()));
+        category->LinkDescriptions().Add(Description());
+        Form1->TreeView->SetSelected(category);
+        Modified = true;
+    }
+    if (Form1)
+        Form1->TreeViewClick(bApply);
+    bCancelClick();
+}
+
+void TForm2::ApplyMod(QObject* sender)
+{
+    const bool wasEmpty = applyPrefix();
+    if (!wasEmpty) {
+        TTovTreeNode* source = Form1 ? Form1->TreeView->Selected() : nullptr;
+        const int row = Form1 ? Form1->ListView->ItemIndex() : -1;
+        TTovTreeNode* target = chosenCategory();
+        if (!target) {
+            reportNoCategory();
+            return;
+        }
+        if (!source || row < 0 || row >= source->LinkAddresses().Count()) {
+            // No link to change: the text is filed as a new link rather than dropped.
+            ApplyLink(sender);
+            return;
+        }
+        const std::string address = fromQString(eAddress->text());
+        const std::string description = Description();
+        if (target == source) {
+            source->LinkAddresses().Insert(row + 1, address);
+            source->LinkDescriptions().Insert(row + 1, description);
+            source->LinkAddresses().Delete(row);
+            source->LinkDescriptions().Delete(row);
+        } else {
+            source->LinkAddresses().Delete(row);
+            source->LinkDescriptions().Delete(row);
+            target->LinkAddresses().Add(address);
+            target->LinkDescriptions().Add(description);
+            Form1->TreeView->SetSelected(target);
+        }
+    }
+    if (Form1)
+        Form1->TreeViewClick(bApply);
+    Modified = true;
+    bCancelClick();
+}
+
+void TForm2::ApplyImage(QObject*)
+{
+    const QList<QListWidgetItem*> chosen = ImageView->selectedItems();
+    if (chosen.isEmpty())
+        return;
+    const int index = ImageView->row(chosen.front());
+    TTovTreeNode* category = Form1 ? Form1->TreeView->Selected() : nullptr;
+    if (category && index < static_cast<int>(Form1->IconNames.size())) {
+        category->SetImageIndex(index);
+        category->SetSelectedIndex(index);
+        category->SetImageName(Form1->IconNames[static_cast<std::size_t>(index)]);
+        Modified = true;
+    }
+    bCancelClick();
+}

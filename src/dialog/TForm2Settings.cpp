@@ -1,0 +1,133 @@
+#include "dialog/TForm2.h"
+
+#include "controls/ModalQuestions.h"
+#include "controls/QtText.h"
+#include "main/Globals.h"
+#include "main/TForm1.h"
+#include "platform/Errors.h"
+#include "settings/SettingsStore.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+// The options panel's controls are the settings while the program runs; here they are loaded
+// from and stored to the settings key.
+
+QCheckBox* TForm2::flagControl(int flag) const
+{
+    switch (static_cast<SettingsFlag>(flag)) {
+    case SettingsFlag::AutoRun:
+        return cbRAuto;
+    case SettingsFlag::RunMinimize:
+        return cbRMin;
+    case SettingsFlag::OpenLastFile:
+        return cbROpen;
+    case SettingsFlag::ClipboardHook:
+        return cbControls;
+    case SettingsFlag::ClipboardHookHTTP:
+        return cbCHTTP;
+    case SettingsFlag::ClipboardHookFTP:
+        return cbCFTP;
+    case SettingsFlag::ClipboardHookMailTo:
+        return cbCMail;
+    case SettingsFlag::ClipboardHookFiles:
+        return cbCFiles;
+    }
+    return cbControls;
+}
+
+void TForm2::LoadSettings()
+{
+    const StoredSettings stored = ReadStoredSettings();
+    std::vector<std::string> failures = stored.failures;
+    for (int i = 0; i < static_cast<int>(SettingsFlagCount); ++i) {
+        const std::optional<bool>& flag = stored.flags[static_cast<std::size_t>(i)];
+        if (!flag)
+            continue;
+        try {
+            // A real change runs the box's change handler: the autorun entry follows at once.
+            flagControl(i)->setChecked(*flag);
+        } catch (const EPelvorError& error) {
+            failures.emplace_back(error.what());
+        }
+    }
+    if (stored.mask)
+        Mask->setText(toQString(*stored.mask));
+    if (Form1)
+        Form1->FileMasks = SplitFileMasks(fromQString(Mask->text()));
+    reportLoadFailures(failures);
+}
+
+// A value the program did not write (of another type), or an autorun entry it may not write,
+// leaves its control as it was; the program goes on, and says so once.
+void TForm2::reportLoadFailures(const std::vector<std::string>& failures)
+{
+    std::string text;
+    for (const std::string& failure : failures) {
+        if (!m_reportedFailures.insert(failure).second)
+            continue;
+        if (!text.empty())
+            text += '\n';
+        text += failure;
+    }
+    if (!text.empty())
+        showErrorMessage(text);
+}
+
+void TForm2::SaveSettings()
+{
+    SettingsToSave settings;
+    for (int i = 0; i < static_cast<int>(SettingsFlagCount); ++i)
+        settings.flags[static_cast<std::size_t>(i)] = flagControl(i)->isChecked();
+    settings.mask = fromQString(Mask->text());
+    settings.language = ChosenLanguageFile;
+    settings.lastFile = CurrentFile;
+    WriteSettings(settings);
+}
+
+bool TForm2::RunMinimize() const
+{
+    return cbRMin->isChecked();
+}
+
+bool TForm2::ClipboardHook() const
+{
+    return cbControls->isChecked();
+}
+
+bool TForm2::ClipboardHookHTTP() const
+{
+    return cbCHTTP->isChecked();
+}
+
+bool TForm2::ClipboardHookFTP() const
+{
+    return cbCFTP->isChecked();
+}
+
+bool TForm2::ClipboardHookMailTo() const
+{
+    return cbCMail->isChecked();
+}
+
+bool TForm2::ClipboardHookFiles() const
+{
+    return cbCFiles->isChecked();
+}
+
+void TForm2::ApplyOptions(QObject*)
+{
+    SaveSettings();
+    bCancelClick();
+}
+
+void TForm2::cbCFilesClick()
+{
+    Mask->setEnabled(cbCFiles->isChecked());
+}
+
+void TForm2::cbRAutoClick()
+{
+    const QString program = QDir::toNativeSeparators(QCoreApplication::applicationFilePath());
+    SetAutoRunEntry(cbRAuto->isChecked(), fromQString(program));
+}

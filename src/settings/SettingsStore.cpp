@@ -1,0 +1,121 @@
+#include "settings/SettingsStore.h"
+
+#include "platform/Errors.h"
+#include "settings/SettingsKey.h"
+#include "settings/TovTools.h"
+
+namespace {
+
+struct FlagEntry
+{
+    const char* name;
+    bool initial;
+};
+
+constexpr std::array<FlagEntry, SettingsFlagCount> kFlags = {{
+    {"AutoRun", false},
+    {"RunMinimize", false},
+    {"OpenLastFile", false},
+    {"ClipboardHook", true},
+    {"ClipboardHookHTTP", true},
+    {"ClipboardHookFTP", true},
+    {"ClipboardHookMailTo", true},
+    {"ClipboardHookFiles", true},
+}};
+
+// The order of the writes: RunMinimize comes first.
+constexpr std::array<SettingsFlag, SettingsFlagCount> kWriteOrder = {
+    SettingsFlag::RunMinimize,         SettingsFlag::AutoRun,
+    SettingsFlag::OpenLastFile,        SettingsFlag::ClipboardHook,
+    SettingsFlag::ClipboardHookHTTP,   SettingsFlag::ClipboardHookFTP,
+    SettingsFlag::ClipboardHookMailTo, SettingsFlag::ClipboardHookFiles,
+};
+
+const FlagEntry& entry(SettingsFlag flag)
+{
+    return kFlags[static_cast<std::size_t>(flag)];
+}
+
+// A value of a type the program does not write fails its read; the read of the whole file
+// failing is another matter and goes on to the caller.
+template <typename Read>
+auto readValue(Read read, std::vector<std::string>& failures) -> std::optional<decltype(read())>
+{
+    try {
+        return read();
+    } catch (const ERegistryError& error) {
+        failures.emplace_back(error.what());
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+const char* SettingsFlagName(SettingsFlag flag)
+{
+    return entry(flag).name;
+}
+
+bool SettingsFlagInitial(SettingsFlag flag)
+{
+    return entry(flag).initial;
+}
+
+StoredSettings ReadStoredSettings()
+{
+    StoredSettings stored;
+    for (std::size_t i = 0; i < SettingsFlagCount; ++i) {
+        const std::string name = kFlags[i].name;
+        if (!UserValueExists(SettingsKey, name))
+            continue;
+        stored.flags[i] = readValue([&] { return ReadUserFlag(SettingsKey, name); }, stored.failures);
+    }
+    // The mask follows only a stored files flag; without it a stored mask is passed over.
+    if (UserValueExists(SettingsKey, SettingsFlagName(SettingsFlag::ClipboardHookFiles)))
+        stored.mask =
+            readValue([] { return ReadUserString(SettingsKey, SettingsMaskName); }, stored.failures);
+    return stored;
+}
+
+std::string ReadStoredText(const std::string& name, std::vector<std::string>& failures)
+{
+    return readValue([&] { return ReadUserString(SettingsKey, name); }, failures).value_or(std::string());
+}
+
+void WriteSettings(const SettingsToSave& settings)
+{
+    if (!UserKeyExists(SettingsKey))
+        CreateUserKey(SettingsKey);
+    for (SettingsFlag flag : kWriteOrder)
+        WriteUserFlag(SettingsKey, SettingsFlagName(flag), settings.flags[static_cast<std::size_t>(flag)]);
+    WriteUserString(SettingsKey, SettingsMaskName, settings.mask);
+    WriteUserString(SettingsKey, "Language", settings.language);
+    WriteUserString(SettingsKey, "LastFile", settings.lastFile);
+}
+
+std::vector<std::string> SplitFileMasks(const std::string& mask)
+{
+    std::vector<std::string> masks;
+    if (mask.empty())
+        return masks;
+    std::size_t start = 0;
+    // The text with one ";" appended: every ";" ends an entry, so a ";" at the end of the
+    // mask itself leaves one empty entry after it.
+    for (;;) {
+        const std::size_t end = mask.find(';', start);
+        if (end == std::string::npos) {
+            masks.push_back(mask.substr(start));
+            return masks;
+        }
+        masks.push_back(mask.substr(start, end - start));
+        start = end + 1;
+    }
+}
+
+void SetAutoRunEntry(bool on, const std::string& programFile)
+{
+    if (on)
+        WriteMachineString(AutoRunKey, AutoRunValueName, '"' + programFile + '"');
+    else
+        DeleteMachineValue(AutoRunKey, AutoRunValueName);
+}

@@ -1,0 +1,194 @@
+// The link panel: the prefix rule, filing a new link, and changing or moving a link.
+#include "DialogFixture.h"
+
+#include "dialog/LinkPrefix.h"
+
+namespace {
+
+struct PrefixCase
+{
+    const char* typed;
+    const char* filed;
+};
+
+class PrefixRule : public testing::TestWithParam<PrefixCase>
+{
+};
+
+class LinkPanel : public DialogFixture
+{
+protected:
+    void SetUp() override
+    {
+        createWindows();
+        web = items().AddChild(nullptr, "Web");
+        mail = items().AddChild(nullptr, "Mail");
+        for (const char* address : {"http://one/", "http://two/", "http://three/", "http://four/"}) {
+            web->LinkAddresses().Add(address);
+            web->LinkDescriptions().Add(std::string("about ") + address);
+        }
+        form->TreeView->SetSelected(web);
+    }
+
+    // Opens the add panel, types the fields, chooses entry `category` and applies.
+    void addLink(const std::string& address, const std::string& description, int category = -2)
+    {
+        whileOpen([&] { form->a_link_addExecute(); },
+                  [&] {
+                      dialog->SetAddress(address);
+                      dialog->SetDescription(description);
+                      if (category != -2)
+                          dialog->cbCategory->setCurrentIndex(category);
+                      dialog->bApply->click();
+                  },
+                  true);
+    }
+
+    void modifyLink(int row, const std::string& address, const std::string& description, int category)
+    {
+        form->TreeViewClick(form->TreeView);
+        form->ListView->SetItemIndex(row);
+        whileOpen([&] { form->a_link_modExecute(); },
+                  [&] {
+                      dialog->SetAddress(address);
+                      dialog->SetDescription(description);
+                      dialog->cbCategory->setCurrentIndex(category);
+                      dialog->bApply->click();
+                  },
+                  true);
+    }
+
+    static std::vector<std::string> links(const TTovTreeNode* node)
+    {
+        std::vector<std::string> list;
+        for (int i = 0; i < node->LinkAddresses().Count(); ++i)
+            list.push_back(std::string(node->LinkAddresses()[i]) + "|" +
+                           std::string(node->LinkDescriptions()[i]));
+        return list;
+    }
+
+    TTovTreeNode* web = nullptr;
+    TTovTreeNode* mail = nullptr;
+};
+
+} // namespace
+
+TEST_P(PrefixRule, OnlyTheThreeKnownPrefixesAreKept)
+{
+    EXPECT_EQ(AddressWithPrefix(GetParam().typed), GetParam().filed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Addresses, PrefixRule,
+                         testing::Values(PrefixCase{"example.org", "http://example.org"},
+                                         PrefixCase{"HTTP://Example.org", "HTTP://Example.org"},
+                                         PrefixCase{"Ftp://files.org", "Ftp://files.org"},
+                                         PrefixCase{"MailTo:me@example.org", "MailTo:me@example.org"},
+                                         PrefixCase{"https://example.org", "http://https://example.org"},
+                                         PrefixCase{"news:comp.lang", "http://news:comp.lang"},
+                                         PrefixCase{"file:///home/a.html", "http://file:///home/a.html"},
+                                         PrefixCase{"see http://example.org",
+                                                    "http://see http://example.org"},
+                                         PrefixCase{"   ", "http://   "}, PrefixCase{"", "http://"}));
+
+TEST_F(LinkPanel, AddFilesAtTheEndOfTheChosenCategoryAndSelectsIt)
+{
+    addLink("Example.org/Page", "two\r\nlines", mail->AbsoluteIndex());
+    EXPECT_EQ(links(mail), (std::vector<std::string>{"http://Example.org/Page|two\r\nlines"}));
+    EXPECT_EQ(form->TreeView->Selected(), mail);
+    ASSERT_EQ(form->ListView->Count(), 1) << "the link list shows the receiving category";
+    EXPECT_EQ(form->ListView->SubItem(0), "two\r\nlines");
+    EXPECT_TRUE(Modified);
+    EXPECT_EQ(text(dialog->eAddress->text()), "http://Example.org/Page") << "the field keeps what was filed";
+
+    addLink("http://Example.org/Page", "", mail->AbsoluteIndex());
+    EXPECT_EQ(mail->LinkAddresses().Count(), 2) << "a duplicate is added again";
+    EXPECT_EQ(web->LinkAddresses().Count(), 4);
+}
+
+TEST_F(LinkPanel, AddWithAnEmptyAddressFilesNothing)
+{
+    addLink("", "lost");
+    EXPECT_EQ(web->LinkAddresses().Count(), 4);
+    EXPECT_EQ(mail->LinkAddresses().Count(), 0);
+    EXPECT_FALSE(Modified);
+    EXPECT_EQ(text(dialog->eAddress->text()), "http://");
+}
+
+TEST_F(LinkPanel, AddWithoutACategoryKeepsTheLinkInTheOpenDialog)
+{
+    form->TreeView->SetSelected(nullptr);
+    questions.answerMessage(MessageAnswer::Ok);
+    whileOpen([&] { form->a_link_addExecute(); },
+              [&] {
+                  EXPECT_EQ(dialog->cbCategory->currentIndex(), -1);
+                  dialog->SetAddress("example.org");
+                  dialog->bApply->click();
+                  EXPECT_TRUE(dialog->isVisible());
+                  EXPECT_EQ(dialog->Address(), "http://example.org");
+                  dialog->cbCategory->setCurrentIndex(mail->AbsoluteIndex());
+                  dialog->bApply->click();
+              },
+              true);
+    EXPECT_EQ(questions.messages(), (std::vector<std::string>{"CategoryRequired (en)"}));
+    EXPECT_EQ(links(mail), (std::vector<std::string>{"http://example.org|"}));
+    EXPECT_EQ(form->TreeView->Selected(), mail);
+}
+
+TEST_F(LinkPanel, AddOnAnEmptyTreeTellsAndFilesNothing)
+{
+    items().Clear();
+    questions.answerMessage(MessageAnswer::Ok);
+    whileOpen([&] { form->a_link_addExecute(); },
+              [&] {
+                  EXPECT_EQ(dialog->cbCategory->count(), 0);
+                  dialog->SetAddress("example.org");
+                  dialog->bApply->click();
+                  EXPECT_TRUE(dialog->isVisible());
+              });
+    EXPECT_EQ(questions.messages().size(), 1u);
+    EXPECT_FALSE(Modified);
+}
+
+TEST_F(LinkPanel, WhileHiddenInTheTrayTheAddressFieldKeepsTheCopiedAddress)
+{
+    dialog->SetAddress("http://copied.org/");
+    dialog->SetDescription("old");
+    whileOpen([&] { form->a_link_addExecute(); },
+              [&] {
+                  EXPECT_EQ(dialog->Address(), "http://copied.org/");
+                  EXPECT_TRUE(dialog->eDesc->toPlainText().isEmpty());
+              });
+    form->show();
+    whileOpen([&] { form->a_link_addExecute(); }, [&] { EXPECT_TRUE(dialog->eAddress->text().isEmpty()); });
+}
+
+TEST_F(LinkPanel, ModifyInPlaceKeepsThePosition)
+{
+    modifyLink(2, "http://three/", "new words", web->AbsoluteIndex());
+    EXPECT_EQ(links(web),
+              (std::vector<std::string>{"http://one/|about http://one/", "http://two/|about http://two/",
+                                        "http://three/|new words", "http://four/|about http://four/"}));
+    EXPECT_TRUE(Modified);
+    EXPECT_EQ(form->TreeView->Selected(), web);
+}
+
+TEST_F(LinkPanel, ModifyIntoAnotherCategoryMovesTheLinkToItsEnd)
+{
+    mail->LinkAddresses().Add("mailto:a@b");
+    mail->LinkDescriptions().Add("");
+    modifyLink(1, "Two.org", "moved", mail->AbsoluteIndex());
+    EXPECT_EQ(links(web),
+              (std::vector<std::string>{"http://one/|about http://one/", "http://three/|about http://three/",
+                                        "http://four/|about http://four/"}));
+    EXPECT_EQ(links(mail), (std::vector<std::string>{"mailto:a@b|", "http://Two.org|moved"}));
+    EXPECT_EQ(form->TreeView->Selected(), mail);
+    EXPECT_EQ(form->ListView->Count(), 2);
+}
+
+TEST_F(LinkPanel, ModifyWithAnEmptyAddressChangesNothingButMarksModified)
+{
+    modifyLink(0, "", "", mail->AbsoluteIndex());
+    EXPECT_EQ(web->LinkAddresses().Count(), 4);
+    EXPECT_EQ(mail->LinkAddresses().Count(), 0);
+    EXPECT_TRUE(Modified);
+}
