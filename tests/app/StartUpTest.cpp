@@ -1,5 +1,6 @@
 #include "app/StartUp.h"
 #include "main/DialogWindow.h"
+#include "dialog/TForm2.h"
 #include "main/MainWindowFixture.h"
 #include "model/CollectionFile.h"
 #include "platform/Errors.h"
@@ -13,19 +14,6 @@
 using testing_support::WriteFile;
 
 namespace {
-
-// The settings as far as start-up asks for them.
-class FakeDialogWindow : public TDialogWindow
-{
-public:
-    void LoadSettings() override { ++loads; }
-    void SaveSettings() override { ++saves; }
-    bool RunMinimize() const override { return runMinimize; }
-
-    int loads = 0;
-    int saves = 0;
-    bool runMinimize = false;
-};
 
 class StartUpTest : public ProgramFixture
 {
@@ -82,10 +70,10 @@ TEST_F(StartUpTest, FirstRunShowsTheMainWindowWithTheArgumentNamedButNotOpened)
 TEST_F(StartUpTest, NormalRunOpensTheLastFileByItsBareName)
 {
     storeLastFile("last.plv");
-    FakeDialogWindow dialog;
-    DialogWindow = &dialog;
+    WriteUserFlag(SettingsKey, "ClipboardHookHTTP", false);
     start();
-    EXPECT_EQ(dialog.loads, 1);
+    ASSERT_NE(DialogWindow, nullptr);
+    EXPECT_FALSE(DialogWindow->ClipboardHookHTTP()) << "the settings were loaded";
     EXPECT_EQ(opened(), "Last");
     EXPECT_EQ(CurrentFile, "last.plv");
     EXPECT_TRUE(Form1->isVisible());
@@ -132,9 +120,7 @@ TEST_F(StartUpTest, DamagedLastFileIsReportedAndStartUpGoesOn)
 TEST_F(StartUpTest, RunMinimizedWithoutATrayStartsMinimisedNotHidden)
 {
     storeLastFile("last.plv");
-    FakeDialogWindow dialog;
-    dialog.runMinimize = true;
-    DialogWindow = &dialog;
+    WriteUserFlag(SettingsKey, "RunMinimize", true);
     start();
     EXPECT_FALSE(ShowMainForm);
     EXPECT_EQ(opened(), "Last") << "the collection is loaded all the same";
