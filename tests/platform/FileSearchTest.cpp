@@ -48,3 +48,19 @@ TEST(EnumFiles, MissingOrEmptyFolderCallsNothing)
     EXPECT_TRUE(enumerate(dir.file("missing") + "/", "*.LNG").empty());
     EXPECT_TRUE(enumerate(dir.path().string() + "/", "*.LNG").empty());
 }
+
+TEST(EnumFiles, OnlyRegularFilesAndLinksToThemAreListed)
+{
+    TempDir dir;
+    WriteFile(dir.file("real.lng"), "");
+    // A reader of any of these would wait for ever or read without end.
+    testing_support::MakeNamedPipe(dir.file("pipe.lng"));
+    testing_support::MakeSymbolicLink("/dev/zero", dir.file("zero.lng"));
+    testing_support::MakeSymbolicLink(dir.file("missing.lng"), dir.file("dangling.lng"));
+    const bool link = testing_support::MakeSymbolicLink(dir.file("real.lng"), dir.file("linked.lng"));
+    std::vector<std::string> found = enumerate(dir.path().string(), "*.LNG");
+    std::sort(found.begin(), found.end());
+    const std::vector<std::string> expected =
+        link ? std::vector<std::string>{"linked.lng", "real.lng"} : std::vector<std::string>{"real.lng"};
+    EXPECT_EQ(found, expected);
+}
