@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <stdexcept>
 #include <gtest/gtest.h>
 
 using testing_support::TempDir;
@@ -63,4 +64,20 @@ TEST(EnumFiles, OnlyRegularFilesAndLinksToThemAreListed)
     const std::vector<std::string> expected =
         link ? std::vector<std::string>{"linked.lng", "real.lng"} : std::vector<std::string>{"real.lng"};
     EXPECT_EQ(found, expected);
+}
+
+TEST(EnumFiles, AFoundHandlerThatRaisesLeavesTheFolderFreeToRemove)
+{
+    TempDir dir;
+    const std::string folder = dir.file("icons");
+    std::filesystem::create_directory(folder);
+    WriteFile(folder + "/a.bmp", "");
+    WriteFile(folder + "/b.bmp", "");
+    EXPECT_THROW(platform::EnumFiles(folder, "*.BMP", [](const std::string&) { throw std::runtime_error("stop"); }),
+                 std::runtime_error);
+    // A search left open would keep the folder in use.
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
+    EXPECT_FALSE(error) << error.message();
+    EXPECT_FALSE(std::filesystem::exists(folder));
 }
