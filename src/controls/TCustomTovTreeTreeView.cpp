@@ -12,7 +12,6 @@
 #include <QStyledItemDelegate>
 
 #include <memory>
-
 #include <utility>
 
 // Every selection change, the user's and the program's, passes here first, so that OnChanging
@@ -410,7 +409,7 @@ void TCustomTovTreeTreeView::SetHotTrack(bool on)
 void TCustomTovTreeTreeView::SetImages(TImageList* images)
 {
     if (m_images)
-        disconnect(m_images, nullptr, this, nullptr);
+        disconnect(m_images, nullptr, viewport(), nullptr);
     m_images = images;
     if (images) {
         setIconSize(QSize(images->Width(), images->Height()));
@@ -461,7 +460,7 @@ void TCustomTovTreeTreeView::SetSortType(TSortType type)
 void TCustomTovTreeTreeView::SetStateImages(TImageList* images)
 {
     if (m_stateImages)
-        disconnect(m_stateImages, nullptr, this, nullptr);
+        disconnect(m_stateImages, nullptr, viewport(), nullptr);
     m_stateImages = images;
     if (images) {
         connect(images, &TImageList::changed, viewport(), qOverload<>(&QWidget::update));
