@@ -40,7 +40,9 @@ private:
 class TCustomTovTreeTreeView::EditorKeys : public QStyledItemDelegate
 {
 public:
-    explicit EditorKeys(TCustomTovTreeTreeView& control) : QStyledItemDelegate(&control), m_control(control) {}
+    explicit EditorKeys(TCustomTovTreeTreeView& control) : QStyledItemDelegate(&control), m_control(control)
+    {
+    }
 
 protected:
     bool eventFilter(QObject* editor, QEvent* event) override

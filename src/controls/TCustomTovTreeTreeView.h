@@ -94,8 +94,8 @@ public:
     // is in the tree's client coordinates.
     using TEndDragEvent = std::function<void(TSender sender, QWidget* target, int x, int y)>;
     using TCustomDrawEvent = std::function<void(TSender sender, const QRect& rect, bool& defaultDraw)>;
-    using TCustomDrawItemEvent = std::function<void(TSender sender, TTovTreeNode* node, TCustomDrawState state,
-                                                    bool& defaultDraw)>;
+    using TCustomDrawItemEvent =
+        std::function<void(TSender sender, TTovTreeNode* node, TCustomDrawState state, bool& defaultDraw)>;
     using TAdvancedCustomDrawEvent =
         std::function<void(TSender sender, const QRect& rect, TCustomDrawStage stage, bool& defaultDraw)>;
     using TAdvancedCustomDrawItemEvent =

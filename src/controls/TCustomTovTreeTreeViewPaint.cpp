@@ -11,7 +11,8 @@ constexpr int kButtonSize = 9;
 
 // The canvas of custom drawing
 
-void TTreeCanvas::bind(QPainter* painter, const QFont& font, const QColor& fontColor, const QColor& brushColor)
+void TTreeCanvas::bind(QPainter* painter, const QFont& font, const QColor& fontColor,
+                       const QColor& brushColor)
 {
     m_painter = painter;
     m_font = font;
@@ -64,8 +65,8 @@ bool TCustomTovTreeTreeView::CustomDraw(const QRect& rect, TCustomDrawStage stag
     return defaultDraw;
 }
 
-bool TCustomTovTreeTreeView::CustomDrawItem(TTovTreeNode* node, TCustomDrawState state, TCustomDrawStage stage,
-                                            bool& paintImages)
+bool TCustomTovTreeTreeView::CustomDrawItem(TTovTreeNode* node, TCustomDrawState state,
+                                            TCustomDrawStage stage, bool& paintImages)
 {
     bool defaultDraw = true;
     if (stage == cdPrePaint && OnCustomDrawItem)

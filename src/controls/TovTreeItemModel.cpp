@@ -106,7 +106,8 @@ QVariant TovTreeItemModel::decoration(TTovTreeNode* node, const QModelIndex& ind
         const bool selected = m_control.selectionModel() && m_control.selectionModel()->isSelected(index);
         icon = images->Image(m_control.imageIndexFor(node, selected));
     }
-    const QPixmap overlay = images && node->OverlayIndex() >= 0 ? images->Image(node->OverlayIndex()) : QPixmap();
+    const QPixmap overlay =
+        images && node->OverlayIndex() >= 0 ? images->Image(node->OverlayIndex()) : QPixmap();
     if (stateWidth == 0 && overlay.isNull() && !icon.isNull())
         return icon;
     QPainter painter(&shown);

@@ -129,7 +129,9 @@ TEST_F(TreeViewTest, EscapeCancelsADragAndItsEndReportsNoCategory)
     view.SetDragMode(dmAutomatic);
     std::vector<std::string> events;
     view.OnStartDrag = [&](auto*) { events.push_back("start"); };
-    view.OnEndDrag = [&](auto* sender, QWidget*, int x, int y) { events.push_back("end " + name(sender->GetNodeAt(x, y))); };
+    view.OnEndDrag = [&](auto* sender, QWidget*, int x, int y) {
+        events.push_back("end " + name(sender->GetNodeAt(x, y)));
+    };
     QWidget* vp = view.viewport();
     QTest::mousePress(vp, Qt::LeftButton, {}, rowPoint(a));
     QTest::mouseMove(vp, rowPoint(b));
@@ -153,7 +155,9 @@ TEST_F(TreeViewTest, EscapeCancelsADragAndItsEndReportsNoCategory)
 TEST_F(TreeViewTest, StarExpandsTheBranchButNoCategoryWithoutChildren)
 {
     std::vector<std::string> events;
-    view.OnExpanding = [&](auto*, TTovTreeNode* node, bool&) { events.push_back("expanding " + node->Text()); };
+    view.OnExpanding = [&](auto*, TTovTreeNode* node, bool&) {
+        events.push_back("expanding " + node->Text());
+    };
     view.OnExpanded = [&](auto*, TTovTreeNode* node) { events.push_back("expanded " + node->Text()); };
     view.SetSelected(a);
     QTest::keyClick(&view, Qt::Key_Asterisk);

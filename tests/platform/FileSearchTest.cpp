@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <stdexcept>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 using testing_support::TempDir;
 using testing_support::WriteFile;
@@ -73,8 +73,9 @@ TEST(EnumFiles, AFoundHandlerThatRaisesLeavesTheFolderFreeToRemove)
     std::filesystem::create_directory(folder);
     WriteFile(folder + "/a.bmp", "");
     WriteFile(folder + "/b.bmp", "");
-    EXPECT_THROW(platform::EnumFiles(folder, "*.BMP", [](const std::string&) { throw std::runtime_error("stop"); }),
-                 std::runtime_error);
+    EXPECT_THROW(
+        platform::EnumFiles(folder, "*.BMP", [](const std::string&) { throw std::runtime_error("stop"); }),
+        std::runtime_error);
     // A search left open would keep the folder in use.
     std::error_code error;
     std::filesystem::remove_all(folder, error);

@@ -54,7 +54,8 @@ void EnumFiles(const std::string& folder, std::string_view mask,
     do {
         if ((entry.dwFileAttributes & kNotAFile) || !MatchesMask(entry.cFileName, mask))
             continue;
-        if ((entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && !linkLeadsToAFile(prefix + entry.cFileName))
+        if ((entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+            !linkLeadsToAFile(prefix + entry.cFileName))
             continue;
         found(entry.cFileName);
     } while (::FindNextFileA(search.get(), &entry));
