@@ -1,11 +1,14 @@
-// Applying a language reads the language file once per key, with no cache; and the clipboard
-// watcher tests every copied text against the file masks, however long the text.
+// Applying a language reads the language file once per key, with no cache; the clipboard
+// watcher tests every copied text against the file masks, however long the text; and the
+// removal deletes registry keys with everything below them.
 #include "lang/LangValue.h"
 #include "platform/MatchesMask.h"
+#include "settings/TovTools.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -86,5 +89,28 @@ void BM_MatchesMaskManyStars(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 BENCHMARK(BM_MatchesMaskManyStars)->Arg(4 << 10)->Arg(64 << 10);
+
+// Deleting a key with many subkeys, each with a subkey and a value of its own, from a registry
+// file of that size (the emulated registry's REGEDIT4 file, written afresh for every round).
+void BM_DeleteUserKeyWithSubkeys(benchmark::State& state)
+{
+    const auto folder = std::filesystem::temp_directory_path() / "pelvor-bench-registry";
+    std::filesystem::create_directories(folder);
+    ::setenv("PELVOR_REGISTRY", folder.c_str(), 1);
+    std::string text = "REGEDIT4\n\n";
+    for (int i = 0; i < state.range(0); ++i) {
+        const std::string key = "[HKEY_CURRENT_USER\\Software\\Bench\\Pelvor\\Sub" + std::to_string(i);
+        text += key + "]\n\n" + key + "\\Deeper]\n\"x\"=dword:00000001\n\n";
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::ofstream(folder / "HKEY_CURRENT_USER.reg", std::ios::binary | std::ios::trunc) << text;
+        state.ResumeTiming();
+        DeleteUserKey("Software\\Bench\\Pelvor");
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_DeleteUserKeyWithSubkeys)->Arg(100)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "app/TApplication.h"
 
+#include "controls/ApplicationError.h"
 #include "controls/ModalQuestions.h"
 
 #include <QTimer>
@@ -10,6 +11,7 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
     // The program lives on in the tray while no window shows.
     setQuitOnLastWindowClosed(false);
+    SetApplicationErrorReport([](const std::exception& error) { ShowException(error); });
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event)

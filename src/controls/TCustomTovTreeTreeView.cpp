@@ -1,12 +1,17 @@
 #include "controls/TCustomTovTreeTreeView.h"
 
+#include "controls/ApplicationError.h"
 #include "controls/TImageList.h"
 #include "controls/TovTreeItemModel.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QStyledItemDelegate>
 
+#include <memory>
 #include <utility>
 
 // Every selection change, the user's and the program's, passes here first, so that OnChanging
@@ -30,12 +35,52 @@ private:
     TCustomTovTreeTreeView& m_control;
 };
 
+// The caption editor's keys pass through the control's key events first, which may swallow or
+// replace them; an error raised there is reported and the edit goes on.
+class TCustomTovTreeTreeView::EditorKeys : public QStyledItemDelegate
+{
+public:
+    explicit EditorKeys(TCustomTovTreeTreeView& control) : QStyledItemDelegate(&control), m_control(control)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* editor, QEvent* event) override
+    {
+        const bool pressed = event->type() == QEvent::KeyPress;
+        if (m_forwarding || (!pressed && event->type() != QEvent::KeyRelease))
+            return QStyledItemDelegate::eventFilter(editor, event);
+        auto* key = static_cast<QKeyEvent*>(event);
+        QKeyEvent* replaced = nullptr;
+        try {
+            if (!m_control.keyThroughHandlers(key, pressed, &replaced))
+                return true;
+        } catch (const std::exception& error) {
+            ReportApplicationError(error);
+            return true;
+        }
+        if (!replaced)
+            return QStyledItemDelegate::eventFilter(editor, event);
+        const std::unique_ptr<QKeyEvent> own(replaced);
+        m_forwarding = true;
+        if (!QStyledItemDelegate::eventFilter(editor, replaced))
+            QCoreApplication::sendEvent(editor, replaced);
+        m_forwarding = false;
+        return true;
+    }
+
+private:
+    TCustomTovTreeTreeView& m_control;
+    bool m_forwarding = false;
+};
+
 TCustomTovTreeTreeView::TCustomTovTreeTreeView(QWidget* parent)
     : QTreeView(parent), m_items(std::make_unique<TTovTreeNodes>(this))
 {
     m_model = new TovTreeItemModel(*this, *m_items);
     setModel(m_model);
     setSelectionModel(new SelectionModel(m_model, *this));
+    setItemDelegate(new EditorKeys(*this));
     header()->hide();
     setUniformRowHeights(true);
     setAnimated(false);
@@ -146,7 +191,12 @@ void TCustomTovTreeTreeView::restoreCurrentAfterRefusal()
     m_refusedTarget = nullptr;
     if (!std::exchange(m_changeRefused, false))
         return;
+    // Without scrolling to it: the view would open the branches above a selection that a
+    // collapse has just hidden.
+    const bool scrolls = hasAutoScroll();
+    setAutoScroll(false);
     selectionModel()->setCurrentIndex(indexOf(Selected()), QItemSelectionModel::NoUpdate);
+    setAutoScroll(scrolls);
 }
 
 void TCustomTovTreeTreeView::selectionChanged(const QItemSelection& selected,
@@ -209,6 +259,11 @@ void TCustomTovTreeTreeView::userExpanded(const QModelIndex& index, bool expand)
     if (m_programExpand > 0)
         return;
     TTovTreeNode* node = nodeOf(index);
+    // A node without children is never expanded, whatever asked the view to.
+    if (expand && node && !node->HasChildren()) {
+        setExpandedSilently(index, false);
+        return;
+    }
     // The view has already changed the item; a refusal puts it back before anything is drawn.
     if (expand ? !CanExpand(node) : !CanCollapse(node)) {
         setExpandedSilently(index, !expand);
@@ -224,7 +279,10 @@ void TCustomTovTreeTreeView::userExpanded(const QModelIndex& index, bool expand)
 
 void TCustomTovTreeTreeView::keepSelectionShown(TTovTreeNode* collapsed)
 {
-    // As in the native tree, a selection hidden by a collapse moves up to the collapsed node.
+    // As in the native tree, a selection hidden by a collapse moves up to the collapsed node;
+    // a move keeps the selection where it is, hidden or not.
+    if (m_changeEventsSuspended > 0)
+        return;
     TTovTreeNode* selected = Selected();
     if (selected && selected != collapsed && selected->HasAsParent(collapsed))
         SetSelected(collapsed);
@@ -353,7 +411,7 @@ void TCustomTovTreeTreeView::SetHotTrack(bool on)
 void TCustomTovTreeTreeView::SetImages(TImageList* images)
 {
     if (m_images)
-        disconnect(m_images, nullptr, this, nullptr);
+        disconnect(m_images, nullptr, viewport(), nullptr);
     m_images = images;
     if (images) {
         setIconSize(QSize(images->Width(), images->Height()));
@@ -401,108 +459,32 @@ void TCustomTovTreeTreeView::SetSortType(TSortType type)
         AlphaSort();
 }
 
+void TCustomTovTreeTreeView::SetStateImages(TImageList* images)
+{
+    if (m_stateImages)
+        disconnect(m_stateImages, nullptr, viewport(), nullptr);
+    m_stateImages = images;
+    if (images) {
+        connect(images, &TImageList::changed, viewport(), qOverload<>(&QWidget::update));
+        connect(images, &QObject::destroyed, viewport(), qOverload<>(&QWidget::update));
+    }
+    scheduleDelayedItemsLayout();
+    viewport()->update();
+}
+
 int TCustomTovTreeTreeView::imageIndexFor(TTovTreeNode* node, bool selected)
 {
     if (selected) {
-        if (OnGetSelectedIndex)
-            OnGetSelectedIndex(this, node);
+        GetSelectedIndex(node);
         return node->SelectedIndex();
     }
-    if (OnGetImageIndex)
-        OnGetImageIndex(this, node);
+    GetImageIndex(node);
     return node->ImageIndex();
 }
 
-// Event dispatchers
-
-bool TCustomTovTreeTreeView::CanEdit(TTovTreeNode* node)
+int TCustomTovTreeTreeView::stateImageWidth(const TTovTreeNode* node) const
 {
-    bool allow = true;
-    if (OnEditing)
-        OnEditing(this, node, allow);
-    return allow;
-}
-
-bool TCustomTovTreeTreeView::CanChange(TTovTreeNode* node)
-{
-    bool allow = true;
-    if (OnChanging && m_changeEventsSuspended == 0)
-        OnChanging(this, node, allow);
-    return allow;
-}
-
-bool TCustomTovTreeTreeView::CanCollapse(TTovTreeNode* node)
-{
-    bool allow = true;
-    if (OnCollapsing)
-        OnCollapsing(this, node, allow);
-    return allow;
-}
-
-bool TCustomTovTreeTreeView::CanExpand(TTovTreeNode* node)
-{
-    bool allow = true;
-    if (OnExpanding)
-        OnExpanding(this, node, allow);
-    return allow;
-}
-
-void TCustomTovTreeTreeView::Change(TTovTreeNode* node)
-{
-    if (OnChange && m_changeEventsSuspended == 0)
-        OnChange(this, node);
-}
-
-void TCustomTovTreeTreeView::Collapse(TTovTreeNode* node)
-{
-    if (OnCollapsed)
-        OnCollapsed(this, node);
-}
-
-void TCustomTovTreeTreeView::Delete(TTovTreeNode* node)
-{
-    if (OnDeletion)
-        OnDeletion(this, node);
-}
-
-void TCustomTovTreeTreeView::DoEndDrag(QWidget* target, int x, int y)
-{
-    if (OnEndDrag)
-        OnEndDrag(this, target, x, y);
-}
-
-void TCustomTovTreeTreeView::DoStartDrag()
-{
-    if (OnStartDrag)
-        OnStartDrag(this);
-}
-
-void TCustomTovTreeTreeView::Edit(TTovTreeNode* node, std::string& text)
-{
-    if (OnEdited)
-        OnEdited(this, node, text);
-}
-
-void TCustomTovTreeTreeView::Expand(TTovTreeNode* node)
-{
-    if (OnExpanded)
-        OnExpanded(this, node);
-}
-
-void TCustomTovTreeTreeView::Click()
-{
-    if (OnClick)
-        OnClick(this);
-}
-
-void TCustomTovTreeTreeView::DblClick()
-{
-    if (OnDblClick)
-        OnDblClick(this);
-}
-
-void TCustomTovTreeTreeView::editedText(TTovTreeNode* node, std::string text)
-{
-    Edit(node, text);
-    node->SetText(std::move(text));
+    if (!m_stateImages || node->StateIndex() < 0 || m_stateImages->Image(node->StateIndex()).isNull())
+        return 0;
+    return m_stateImages->Width();
 }

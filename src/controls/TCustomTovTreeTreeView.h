@@ -4,6 +4,7 @@
 #include "model/TTovTreeNodes.h"
 #include "model/TreeControl.h"
 
+#include <QFont>
 #include <QMenu>
 #include <QPointer>
 #include <QTimer>
@@ -14,10 +15,62 @@
 #include <string>
 
 class QLabel;
+class QPainter;
 class TovTreeItemModel;
 
 enum TBorderStyle { bsNone, bsSingle };
 enum TDragMode { dmManual, dmAutomatic };
+
+// The stages of custom drawing, in the order in which they are listed.
+enum TCustomDrawStage { cdPrePaint, cdPostPaint, cdPreErase, cdPostErase };
+
+// The state of an item being drawn: a set of these flags.
+enum TCustomDrawStateFlag : unsigned {
+    cdsSelected = 1u << 0,
+    cdsGrayed = 1u << 1,
+    cdsDisabled = 1u << 2,
+    cdsChecked = 1u << 3,
+    cdsFocused = 1u << 4,
+    cdsDefault = 1u << 5,
+    cdsHot = 1u << 6,
+    cdsMarked = 1u << 7,
+    cdsIndeterminate = 1u << 8,
+};
+using TCustomDrawState = unsigned;
+
+// How the pointer stands to a control during a drag.
+enum TDragState { dsDragEnter, dsDragLeave, dsDragMove };
+
+// The modifier keys held with a key or mouse event.
+using TShiftState = Qt::KeyboardModifiers;
+
+// Where custom drawing paints: the painter of the control while it draws, and the font and
+// brush colour the control's own drawing of an item takes from it. It notes whether a handler
+// changed the font or the brush.
+class TTreeCanvas
+{
+public:
+    QPainter* Painter() const { return m_painter; }
+    const QFont& Font() const { return m_font; }
+    void SetFont(const QFont& font);
+    const QColor& FontColor() const { return m_fontColor; }
+    void SetFontColor(const QColor& color);
+    const QColor& BrushColor() const { return m_brushColor; }
+    void SetBrushColor(const QColor& color);
+    bool Changed() const { return m_changed; }
+
+private:
+    friend class TCustomTovTreeTreeView;
+
+    void bind(QPainter* painter, const QFont& font, const QColor& fontColor, const QColor& brushColor);
+    void release() { m_painter = nullptr; }
+
+    QPainter* m_painter = nullptr;
+    QFont m_font;
+    QColor m_fontColor;
+    QColor m_brushColor;
+    bool m_changed = false;
+};
 
 // The category tree: a tree view over the control's own node collection, which stays the only
 // copy of the structure. The collection tells the control of every change through TreeControl;
@@ -40,6 +93,30 @@ public:
     // The target is the control that accepted the drop, none when no control did; the point
     // is in the tree's client coordinates.
     using TEndDragEvent = std::function<void(TSender sender, QWidget* target, int x, int y)>;
+    using TCustomDrawEvent = std::function<void(TSender sender, const QRect& rect, bool& defaultDraw)>;
+    using TCustomDrawItemEvent =
+        std::function<void(TSender sender, TTovTreeNode* node, TCustomDrawState state, bool& defaultDraw)>;
+    using TAdvancedCustomDrawEvent =
+        std::function<void(TSender sender, const QRect& rect, TCustomDrawStage stage, bool& defaultDraw)>;
+    using TAdvancedCustomDrawItemEvent =
+        std::function<void(TSender sender, TTovTreeNode* node, TCustomDrawState state, TCustomDrawStage stage,
+                           bool& paintImages, bool& defaultDraw)>;
+    // The key is a Qt key code; setting it to 0 swallows the key.
+    using TKeyEvent = std::function<void(TSender sender, int& key, TShiftState shift)>;
+    // The typed character as text in the user's code page; emptying it swallows the key,
+    // changing it types the new text instead.
+    using TKeyPressEvent = std::function<void(TSender sender, std::string& key)>;
+    // Points are in the control's client coordinates.
+    using TMouseEvent =
+        std::function<void(TSender sender, Qt::MouseButton button, TShiftState shift, int x, int y)>;
+    using TMouseMoveEvent = std::function<void(TSender sender, TShiftState shift, int x, int y)>;
+    // The source is the control the drag started from.
+    using TDragOverEvent =
+        std::function<void(TSender sender, QObject* source, int x, int y, TDragState state, bool& accept)>;
+    using TDragDropEvent = std::function<void(TSender sender, QObject* source, int x, int y)>;
+    // The point is in client coordinates, (-1, -1) for a menu asked for from the keyboard;
+    // setting handled shows no menu.
+    using TContextPopupEvent = std::function<void(TSender sender, const QPoint& mousePos, bool& handled)>;
 
     explicit TCustomTovTreeTreeView(QWidget* parent = nullptr);
     ~TCustomTovTreeTreeView() override;
@@ -86,8 +163,9 @@ public:
     void SetHotTrack(bool on);
     TImageList* Images() const { return m_images; }
     void SetImages(TImageList* images);
+    // State images by StateIndex, shown left of the icon; -1 shows none.
     TImageList* StateImages() const { return m_stateImages; }
-    void SetStateImages(TImageList* images) { m_stateImages = images; }
+    void SetStateImages(TImageList* images);
     int Indent() const { return indentation(); }
     void SetIndent(int pixels) { setIndentation(pixels); }
     bool ReadOnly() const { return m_readOnly; }
@@ -125,12 +203,34 @@ public:
     TNotifyEvent OnDblClick;
     TNotifyEvent OnStartDrag;
     TEndDragEvent OnEndDrag;
+    TCustomDrawEvent OnCustomDraw;
+    TCustomDrawItemEvent OnCustomDrawItem;
+    TAdvancedCustomDrawEvent OnAdvancedCustomDraw;
+    TAdvancedCustomDrawItemEvent OnAdvancedCustomDrawItem;
+    TKeyEvent OnKeyDown;
+    TKeyEvent OnKeyUp;
+    TKeyPressEvent OnKeyPress;
+    TMouseEvent OnMouseDown;
+    TMouseMoveEvent OnMouseMove;
+    TMouseEvent OnMouseUp;
+    TNotifyEvent OnEnter;
+    TNotifyEvent OnExit;
+    TDragOverEvent OnDragOver;
+    TDragDropEvent OnDragDrop;
+    TContextPopupEvent OnContextPopup;
+
+    // The canvas of custom drawing; it paints only while a drawing handler runs.
+    TTreeCanvas& Canvas() { return m_canvas; }
 
     // The node factory; a subclass may make nodes of its own type.
     std::unique_ptr<TTovTreeNode> CreateNode(TTovTreeNodes& owner) override;
 
     // What the item model asks of the control.
     int imageIndexFor(TTovTreeNode* node, bool selected);
+    // False while a custom drawing handler has asked that the node be drawn without images.
+    bool paintsImagesOf(const TTovTreeNode* node) const { return node != m_noImagesNode; }
+    // The width of the state image shown left of the node's icon, 0 for none.
+    int stateImageWidth(const TTovTreeNode* node) const;
     void editedText(TTovTreeNode* node, std::string text);
     QModelIndex indexOf(const TTovTreeNode* node) const;
     static TTovTreeNode* nodeOf(const QModelIndex& index);
@@ -150,6 +250,19 @@ protected:
     virtual void Expand(TTovTreeNode* node);
     virtual void Click();
     virtual void DblClick();
+
+    // Custom drawing of the control and of an item: they raise the simple event at the
+    // pre-paint stage, then the advanced one; false skips the default drawing.
+    virtual bool CustomDraw(const QRect& rect, TCustomDrawStage stage);
+    virtual bool CustomDrawItem(TTovTreeNode* node, TCustomDrawState state, TCustomDrawStage stage,
+                                bool& paintImages);
+    // Raise OnGetImageIndex and OnGetSelectedIndex before the icon is shown.
+    virtual void GetImageIndex(TTovTreeNode* node);
+    virtual void GetSelectedIndex(TTovTreeNode* node);
+    // The key events; each returns false when the handler swallowed the key.
+    virtual bool KeyDown(int& key, TShiftState shift);
+    virtual bool KeyUp(int& key, TShiftState shift);
+    virtual bool KeyPress(std::string& key);
 
     // TreeControl: the collection's notifications.
     void beginInsertNode(TTovTreeNode* parent, int row) override;
@@ -185,6 +298,10 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
@@ -198,6 +315,8 @@ protected:
 private:
     class SelectionModel;
     friend class SelectionModel;
+    class EditorKeys;
+    friend class EditorKeys;
 
     bool allowSelection(const QItemSelection& selection, QItemSelectionModel::SelectionFlags command);
     void restoreCurrentAfterRefusal();
@@ -216,7 +335,21 @@ private:
     void beginDrag(const QPoint& pos);
     void dragMoved(const QPoint& pos);
     void endDrag(const QPoint& pos);
+    void cancelDrag();
+    bool dragOver(const QPoint& pos, TDragState state);
     bool showCaptionTip(QHelpEvent* event);
+
+    // Key handling shared by the control and its caption editor: false when the key is
+    // swallowed; the event's text may be replaced.
+    bool keyThroughHandlers(QKeyEvent* event, bool pressed, QKeyEvent** replaced);
+
+    // Custom drawing.
+    bool drawsControl(TCustomDrawStage stage) const;
+    bool drawsItems(TCustomDrawStage stage) const;
+    TCustomDrawState drawStateOf(const QModelIndex& index) const;
+    void bindCanvas(QPainter* painter, bool selected) const;
+    bool customDrawItemStage(const QModelIndex& index, TCustomDrawStage stage, QPainter* painter) const;
+    void drawImages(QPainter* painter, const QRect& iconRect, const TTovTreeNode* node) const;
 
     std::unique_ptr<TTovTreeNodes> m_items;
     TovTreeItemModel* m_model = nullptr;
@@ -261,6 +394,11 @@ private:
     QPoint m_pressPos;
     TTovTreeNode* m_dragNode = nullptr;
     bool m_dragging = false;
+    bool m_dragCancelled = false;
+    bool m_dragAccepted = false;
     bool m_pointerInside = false;
     QLabel* m_dragImage = nullptr;
+
+    mutable TTreeCanvas m_canvas;
+    mutable const TTovTreeNode* m_noImagesNode = nullptr;
 };

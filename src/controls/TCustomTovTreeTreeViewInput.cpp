@@ -9,6 +9,8 @@
 #include <QMouseEvent>
 #include <QToolTip>
 
+#include <memory>
+
 namespace {
 
 // The native tree's tooltip buffer: a caption this long shows only its first characters.
@@ -23,17 +25,32 @@ const QPoint kDragHotSpot(2, 2);
 // Mouse: a press selects; with DragMode automatic, moving far enough with the button down drags
 // the category instead of dragging out a selection; every left click raises OnClick once.
 
+namespace {
+
+QPoint clientPos(const QMouseEvent* event)
+{
+    return event->position().toPoint();
+}
+
+} // namespace
+
 void TCustomTovTreeTreeView::mousePressEvent(QMouseEvent* event)
 {
+    const QPoint pos = clientPos(event);
     if (event->button() == Qt::RightButton) {
         // The native tree does not select on a right click; the context menu follows.
         event->accept();
+        if (OnMouseDown)
+            OnMouseDown(this, event->button(), event->modifiers(), pos.x(), pos.y());
         return;
     }
     if (event->button() != Qt::LeftButton) {
         QTreeView::mousePressEvent(event);
+        if (OnMouseDown)
+            OnMouseDown(this, event->button(), event->modifiers(), pos.x(), pos.y());
         return;
     }
+    m_dragCancelled = false;
     m_pressed = true;
     m_dragging = false;
     m_pressPos = event->position().toPoint();
@@ -47,11 +64,15 @@ void TCustomTovTreeTreeView::mousePressEvent(QMouseEvent* event)
     QTreeView::mousePressEvent(event);
     restoreCurrentAfterRefusal();
     setFocus(Qt::MouseFocusReason);
+    if (OnMouseDown)
+        OnMouseDown(this, event->button(), event->modifiers(), pos.x(), pos.y());
 }
 
 void TCustomTovTreeTreeView::mouseMoveEvent(QMouseEvent* event)
 {
-    const QPoint pos = event->position().toPoint();
+    const QPoint pos = clientPos(event);
+    if (OnMouseMove)
+        OnMouseMove(this, event->modifiers(), pos.x(), pos.y());
     if (m_hotTrack) {
         TTovTreeNode* hot = GetNodeAt(pos.x(), pos.y());
         if (hot != m_hotNode) {
@@ -75,15 +96,19 @@ void TCustomTovTreeTreeView::mouseMoveEvent(QMouseEvent* event)
 
 void TCustomTovTreeTreeView::mouseReleaseEvent(QMouseEvent* event)
 {
+    const QPoint pos = clientPos(event);
     if (event->button() != Qt::LeftButton) {
         if (event->button() != Qt::RightButton)
             QTreeView::mouseReleaseEvent(event);
+        if (OnMouseUp)
+            OnMouseUp(this, event->button(), event->modifiers(), pos.x(), pos.y());
         return;
     }
     const bool wasPressed = std::exchange(m_pressed, false);
-    if (m_dragging) {
-        endDrag(event->position().toPoint());
-        // The release that ends a drag is no click and starts no caption edit.
+    if (m_dragging || std::exchange(m_dragCancelled, false)) {
+        if (m_dragging)
+            endDrag(pos);
+        // The release that ends or follows a drag is no click and starts no caption edit.
         QMouseEvent outside(event->type(), QPointF(-1, -1), event->globalPosition(), event->button(),
                             event->buttons(), event->modifiers());
         QTreeView::mouseReleaseEvent(&outside);
@@ -94,6 +119,8 @@ void TCustomTovTreeTreeView::mouseReleaseEvent(QMouseEvent* event)
     QTreeView::mouseReleaseEvent(event);
     if (wasPressed)
         Click();
+    if (OnMouseUp)
+        OnMouseUp(this, event->button(), event->modifiers(), pos.x(), pos.y());
 }
 
 void TCustomTovTreeTreeView::mouseDoubleClickEvent(QMouseEvent* event)
@@ -111,10 +138,70 @@ void TCustomTovTreeTreeView::mouseDoubleClickEvent(QMouseEvent* event)
     DblClick();
 }
 
+// Keys: OnKeyDown, then OnKeyPress for a key that types text, may swallow or change the key
+// before the view handles it; OnKeyUp the same for its release.
+
+bool TCustomTovTreeTreeView::keyThroughHandlers(QKeyEvent* event, bool pressed, QKeyEvent** replaced)
+{
+    *replaced = nullptr;
+    int key = event->key();
+    if (!(pressed ? KeyDown(key, event->modifiers()) : KeyUp(key, event->modifiers())))
+        return false;
+    QString text = event->text();
+    if (pressed && !text.isEmpty()) {
+        std::string typed = fromQString(text);
+        if (!KeyPress(typed))
+            return false;
+        text = toQString(typed);
+    }
+    if (key != event->key() || text != event->text())
+        *replaced = new QKeyEvent(event->type(), key, event->modifiers(), text, event->isAutoRepeat(),
+                                  static_cast<quint16>(event->count()));
+    return true;
+}
+
 void TCustomTovTreeTreeView::keyPressEvent(QKeyEvent* event)
 {
-    QTreeView::keyPressEvent(event);
+    if (m_dragging && event->key() == Qt::Key_Escape) {
+        cancelDrag();
+        event->accept();
+        return;
+    }
+    QKeyEvent* replaced = nullptr;
+    if (!keyThroughHandlers(event, true, &replaced)) {
+        event->accept();
+        return;
+    }
+    const std::unique_ptr<QKeyEvent> own(replaced);
+    QTreeView::keyPressEvent(replaced ? replaced : event);
     restoreCurrentAfterRefusal();
+}
+
+void TCustomTovTreeTreeView::keyReleaseEvent(QKeyEvent* event)
+{
+    QKeyEvent* replaced = nullptr;
+    if (!keyThroughHandlers(event, false, &replaced)) {
+        event->accept();
+        return;
+    }
+    const std::unique_ptr<QKeyEvent> own(replaced);
+    QTreeView::keyReleaseEvent(replaced ? replaced : event);
+}
+
+// Focus: OnEnter and OnExit follow the focus within the window, not a popup or another window.
+
+void TCustomTovTreeTreeView::focusInEvent(QFocusEvent* event)
+{
+    QTreeView::focusInEvent(event);
+    if (OnEnter && event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason)
+        OnEnter(this);
+}
+
+void TCustomTovTreeTreeView::focusOutEvent(QFocusEvent* event)
+{
+    QTreeView::focusOutEvent(event);
+    if (OnExit && event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason)
+        OnExit(this);
 }
 
 // Dragging a category. The control moves nothing: it reports the start and the end, and the
@@ -128,6 +215,7 @@ void TCustomTovTreeTreeView::beginDrag(const QPoint& pos)
         m_dragNode->SetFocused(true);
         m_dragNode->SetSelected(true);
     }
+    m_dragAccepted = false;
     DoStartDrag();
     viewport()->setCursor(Qt::DragMoveCursor);
     if (m_dragNode) {
@@ -157,28 +245,64 @@ void TCustomTovTreeTreeView::dragMoved(const QPoint& pos)
             m_lastDropTarget = m_dropTarget;
             SetDropTarget(nullptr);
         }
+        if (m_pointerInside)
+            dragOver(pos, dsDragLeave);
         m_pointerInside = false;
+        m_dragAccepted = false;
         return;
     }
+    const TDragState state = m_pointerInside ? dsDragMove : dsDragEnter;
     m_pointerInside = true;
     TTovTreeNode* under = GetNodeAt(pos.x(), pos.y());
     if (under != m_dropTarget || m_dropTarget == m_lastDropTarget) {
         SetDropTarget(under);
         m_lastDropTarget = nullptr;
     }
+    m_dragAccepted = dragOver(pos, state);
+}
+
+bool TCustomTovTreeTreeView::dragOver(const QPoint& pos, TDragState state)
+{
+    // Only a handler accepts a drop; with one, the pointer shows whether it does.
+    if (!OnDragOver)
+        return false;
+    bool accept = true;
+    OnDragOver(this, this, pos.x(), pos.y(), state, accept);
+    if (m_dragging)
+        viewport()->setCursor(accept || state == dsDragLeave ? Qt::DragMoveCursor : Qt::ForbiddenCursor);
+    return accept && state != dsDragLeave;
 }
 
 void TCustomTovTreeTreeView::endDrag(const QPoint& pos)
 {
+    // The tree is the target only when its OnDragOver accepted the drop where it ends.
+    const bool accepted = m_pointerInside && m_dragAccepted && viewport()->rect().contains(pos);
     m_dragging = false;
     m_pointerInside = false;
+    m_dragAccepted = false;
     viewport()->unsetCursor();
     if (m_dragImage)
         m_dragImage->hide();
     SetDropTarget(nullptr);
     m_lastDropTarget = nullptr;
-    // No control here accepts drops, so the drag ends without a target.
-    DoEndDrag(nullptr, pos.x(), pos.y());
+    if (accepted && OnDragDrop)
+        OnDragDrop(this, this, pos.x(), pos.y());
+    DoEndDrag(accepted ? this : nullptr, pos.x(), pos.y());
+    m_lastDropTarget = nullptr;
+}
+
+void TCustomTovTreeTreeView::cancelDrag()
+{
+    // Escape: the drag is over without a drop, and the release that follows is no click.
+    m_dragging = false;
+    m_dragCancelled = true;
+    m_pointerInside = false;
+    m_dragAccepted = false;
+    m_dragNode = nullptr;
+    viewport()->unsetCursor();
+    if (m_dragImage)
+        m_dragImage->hide();
+    SetDropTarget(nullptr);
     m_lastDropTarget = nullptr;
 }
 
@@ -210,6 +334,16 @@ bool TCustomTovTreeTreeView::EditText(TTovTreeNode* node)
 
 void TCustomTovTreeTreeView::contextMenuEvent(QContextMenuEvent* event)
 {
+    if (OnContextPopup) {
+        const bool byMouse = event->reason() == QContextMenuEvent::Mouse;
+        const QPoint client = byMouse ? viewport()->mapFromGlobal(event->globalPos()) : QPoint(-1, -1);
+        bool handled = false;
+        OnContextPopup(this, client, handled);
+        if (handled) {
+            event->accept();
+            return;
+        }
+    }
     QPoint at = event->globalPos();
     if (event->reason() != QContextMenuEvent::Mouse)
         if (TTovTreeNode* node = Selected())

@@ -6,12 +6,13 @@
 
 namespace {
 
-// A node's ItemId holds the state bits that belong to the item rather than to the view.
+// A node's ItemId tells that an item shows it; the states that belong to the item rather than to
+// the view are kept in the node's item state bits, apart from it.
 constexpr std::uintptr_t kItemShown = 1;
-constexpr std::uintptr_t kItemHasChildren = 2;
-constexpr std::uintptr_t kItemCut = 4;
+constexpr std::uint32_t kItemHasChildren = 2;
+constexpr std::uint32_t kItemCut = 4;
 
-std::uintptr_t stateBit(TNodeState state)
+std::uint32_t stateBit(TNodeState state)
 {
     return state == TNodeState::HasChildren ? kItemHasChildren : kItemCut;
 }
@@ -75,6 +76,7 @@ void TCustomTovTreeTreeView::endRemoveNode(TTovTreeNode*, int)
 void TCustomTovTreeTreeView::nodeDeleted(TTovTreeNode* node)
 {
     node->SetItemId(0);
+    node->SetItemState(0);
     if (m_changeNode == node) {
         m_changeTimer.stop();
         m_changeNode = nullptr;
@@ -162,7 +164,7 @@ bool TCustomTovTreeTreeView::nodeState(const TTovTreeNode* node, TNodeState stat
         return m_dropTarget == node;
     case TNodeState::Cut:
     case TNodeState::HasChildren:
-        return (node->ItemId() & stateBit(state)) != 0;
+        return (node->ItemState() & stateBit(state)) != 0;
     }
     return false;
 }
@@ -195,11 +197,11 @@ void TCustomTovTreeTreeView::setNodeState(TTovTreeNode* node, TNodeState state, 
         return;
     case TNodeState::Cut:
     case TNodeState::HasChildren: {
-        const std::uintptr_t bits = node->ItemId();
-        const std::uintptr_t changed = on ? bits | stateBit(state) : bits & ~stateBit(state);
+        const std::uint32_t bits = node->ItemState();
+        const std::uint32_t changed = on ? bits | stateBit(state) : bits & ~stateBit(state);
         if (changed == bits)
             return;
-        node->SetItemId(changed);
+        node->SetItemState(changed);
         if (locked())
             return;
         // The view keeps whether a row has an expand button from its last layout.
@@ -235,8 +237,10 @@ QRect TCustomTovTreeTreeView::captionRect(const QModelIndex& index) const
 {
     const QRect item = visualRect(index);
     int left = item.left() + 3;
-    if (m_images)
-        left += iconSize().width() + 4;
+    const TTovTreeNode* node = nodeOf(index);
+    const int images = (m_images ? iconSize().width() : 0) + (node ? stateImageWidth(node) : 0);
+    if (images > 0)
+        left += images + 4;
     const int width = fontMetrics().horizontalAdvance(index.data().toString()) + 4;
     return {left, item.top(), width, item.height()};
 }

@@ -5,6 +5,8 @@
 
 #include <QMouseEvent>
 
+#include <utility>
+
 TTovURLex::TTovURLex(QWidget* parent) : QLabel(parent), FHighlightColor(palette().color(QPalette::Highlight))
 {
     // A caption or an address is shown as it stands, never read as markup.
@@ -52,16 +54,29 @@ void TTovURLex::Click()
     shellOpen(FURL);
 }
 
+// Enter and leave come in pairs here, whatever the window system sends: a second enter would
+// keep the address as the caption to restore.
 void TTovURLex::enterEvent(QEnterEvent* event)
 {
     QLabel::enterEvent(event);
+    if (std::exchange(m_hovered, true))
+        return;
     MouseEnter();
 }
 
 void TTovURLex::leaveEvent(QEvent* event)
 {
     QLabel::leaveEvent(event);
+    if (!std::exchange(m_hovered, false))
+        return;
     MouseLeave();
+}
+
+void TTovURLex::hideEvent(QHideEvent* event)
+{
+    QLabel::hideEvent(event);
+    if (std::exchange(m_hovered, false))
+        MouseLeave();
 }
 
 void TTovURLex::mousePressEvent(QMouseEvent* event)

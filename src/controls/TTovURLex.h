@@ -39,6 +39,8 @@ protected:
 
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    // No leave event comes when the window hides under the pointer.
+    void hideEvent(QHideEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
@@ -51,4 +53,5 @@ private:
     std::string FURL;
     QColor FHighlightColor;
     bool m_pressed = false;
+    bool m_hovered = false;
 };

@@ -5,8 +5,11 @@
 #include "controls/TImageList.h"
 #include "model/TTovTreeNodes.h"
 
+#include <QPainter>
 #include <QPalette>
 #include <QPixmap>
+
+#include <algorithm>
 
 TovTreeItemModel::TovTreeItemModel(TCustomTovTreeTreeView& control, TTovTreeNodes& nodes)
     : QAbstractItemModel(&control), m_control(control), m_nodes(nodes)
@@ -72,19 +75,8 @@ QVariant TovTreeItemModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
     case Qt::EditRole:
         return toQString(node->Text());
-    case Qt::DecorationRole: {
-        const TImageList* images = m_control.Images();
-        if (!images)
-            return {};
-        const bool selected = m_control.selectionModel() && m_control.selectionModel()->isSelected(index);
-        const QPixmap image = images->Image(m_control.imageIndexFor(node, selected));
-        if (!image.isNull())
-            return image;
-        // No icon, but the caption keeps its place beside its siblings' icons.
-        QPixmap blank(images->Width(), images->Height());
-        blank.fill(Qt::transparent);
-        return blank;
-    }
+    case Qt::DecorationRole:
+        return decoration(node, index);
     case Qt::ForegroundRole:
         if (node->Cut())
             return m_control.palette().brush(QPalette::Disabled, QPalette::Text);
@@ -92,6 +84,40 @@ QVariant TovTreeItemModel::data(const QModelIndex& index, int role) const
     default:
         return {};
     }
+}
+
+// The node's images side by side: its state image, then its icon with the overlay image drawn
+// over it. A missing icon still takes its place, so captions line up beside their siblings'.
+QVariant TovTreeItemModel::decoration(TTovTreeNode* node, const QModelIndex& index) const
+{
+    const TImageList* images = m_control.Images();
+    const TImageList* states = m_control.StateImages();
+    const int stateWidth = m_control.stateImageWidth(node);
+    if (!images && stateWidth == 0)
+        return {};
+    const int iconWidth = images ? images->Width() : 0;
+    const int height = std::max(images ? images->Height() : 0, stateWidth > 0 ? states->Height() : 0);
+    QPixmap shown(stateWidth + iconWidth, height);
+    shown.fill(Qt::transparent);
+    if (!m_control.paintsImagesOf(node))
+        return shown;
+    QPixmap icon;
+    if (images) {
+        const bool selected = m_control.selectionModel() && m_control.selectionModel()->isSelected(index);
+        icon = images->Image(m_control.imageIndexFor(node, selected));
+    }
+    const QPixmap overlay =
+        images && node->OverlayIndex() >= 0 ? images->Image(node->OverlayIndex()) : QPixmap();
+    if (stateWidth == 0 && overlay.isNull() && !icon.isNull())
+        return icon;
+    QPainter painter(&shown);
+    if (stateWidth > 0)
+        painter.drawPixmap(0, 0, states->Image(node->StateIndex()));
+    if (!icon.isNull())
+        painter.drawPixmap(stateWidth, 0, icon);
+    if (!overlay.isNull())
+        painter.drawPixmap(stateWidth, 0, overlay);
+    return shown;
 }
 
 bool TovTreeItemModel::setData(const QModelIndex& index, const QVariant& value, int role)

@@ -42,6 +42,8 @@ public:
     void nodeChanged(TTovTreeNode* node);
 
 private:
+    QVariant decoration(TTovTreeNode* node, const QModelIndex& index) const;
+
     TCustomTovTreeTreeView& m_control;
     TTovTreeNodes& m_nodes;
 };

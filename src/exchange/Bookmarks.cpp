@@ -23,7 +23,7 @@ BookmarkFormat formatFor(const std::string& fileName, std::optional<BookmarkForm
         format = FormatFromFileName(fileName);
     if (!format)
         throw EFileError(
-            FormatMessage("%s is neither an HTML nor an XBEL bookmark file (.html, .htm, .xbel)", fileName));
+            formatMessage("%s is neither an HTML nor an XBEL bookmark file (.html, .htm, .xbel)", fileName));
     return *format;
 }
 
@@ -60,7 +60,7 @@ ImportSummary ImportBookmarks(const std::string& fileName, TTovTreeNodes& nodes,
     if (!std::filesystem::is_directory(fileName, error))
         in.open(fileName, std::ios::binary);
     if (!in.is_open())
-        throw EFOpenError(FormatMessage("Cannot open file %s", fileName));
+        throw EFOpenError(formatMessage("Cannot open file %s", fileName));
     std::string bytes;
     in.seekg(0, std::ios::end);
     const std::streamoff size = in.tellg();
@@ -70,7 +70,7 @@ ImportSummary ImportBookmarks(const std::string& fileName, TTovTreeNodes& nodes,
         in.read(bytes.data(), size);
     }
     if (!in || in.gcount() != std::max<std::streamoff>(size, 0))
-        throw EReadError(FormatMessage("Cannot read file %s", fileName));
+        throw EReadError(formatMessage("Cannot read file %s", fileName));
     return ImportBookmarksFromMemory(bytes, chosen, nodes, parent, fileName);
 }
 
@@ -93,7 +93,7 @@ void ExportBookmarks(const TTovTreeNodes& nodes, const std::string& fileName,
     try {
         ExportBookmarks(nodes, file.Stream(), chosen);
     } catch (const EWriteError&) {
-        throw EWriteError(FormatMessage("Cannot write file %s", fileName));
+        throw EWriteError(formatMessage("Cannot write file %s", fileName));
     }
     file.Commit();
 }

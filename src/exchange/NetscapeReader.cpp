@@ -319,9 +319,9 @@ bool isBlank(std::string_view bytes)
 BookmarkTree ReadNetscapeBookmarks(std::string_view bytes, const std::string& name)
 {
     if (isBlank(bytes))
-        throw EReadError(FormatMessage("The bookmark file %s is empty", name));
+        throw EReadError(formatMessage("The bookmark file %s is empty", name));
     if (bytes.size() > static_cast<std::size_t>(INT_MAX))
-        throw EReadError(FormatMessage("The bookmark file %s is too large", name));
+        throw EReadError(formatMessage("The bookmark file %s is too large", name));
     xmlInitParser();
     ParseResult result = parse(bytes, nullptr);
     // Without a declaration the parser takes the bytes as Latin-1; the program's rule is UTF-8,
@@ -329,13 +329,13 @@ BookmarkTree ReadNetscapeBookmarks(std::string_view bytes, const std::string& na
     if (!result.declaredEncoding && !hasByteOrderMark(bytes) && !isAscii(bytes))
         result = parse(bytes, platform::IsValidUtf8(bytes) ? "UTF-8" : "windows-1251");
     if (!result.sawDoctype)
-        throw EReadError(FormatMessage("%s is not a Netscape bookmark file", name));
+        throw EReadError(formatMessage("%s is not a Netscape bookmark file", name));
     if (!result.sawList)
         throw EReadError(
-            FormatMessage("The bookmark file %s is damaged: it holds no list of bookmarks", name));
+            formatMessage("The bookmark file %s is damaged: it holds no list of bookmarks", name));
     if (result.truncated)
         throw EReadError(
-            FormatMessage("The bookmark file %s is damaged: it ends inside a list of bookmarks", name));
+            formatMessage("The bookmark file %s is damaged: it ends inside a list of bookmarks", name));
     return std::move(result.tree);
 }
 

@@ -64,7 +64,7 @@ public:
         switch (parent.kind) {
         case Kind::Document:
             if (name != "xbel")
-                throw EReadError(FormatMessage("%s is not an XBEL bookmark file", m_name));
+                throw EReadError(formatMessage("%s is not an XBEL bookmark file", m_name));
             frame = {Kind::Xbel, 0};
             m_sawRoot = true;
             break;
@@ -191,9 +191,9 @@ private:
 BookmarkTree ReadXbelBookmarks(std::string_view bytes, const std::string& name)
 {
     if (bytes.find_first_not_of(" \t\r\n") == std::string_view::npos)
-        throw EReadError(FormatMessage("The bookmark file %s is empty", name));
+        throw EReadError(formatMessage("The bookmark file %s is empty", name));
     if (bytes.size() > static_cast<std::size_t>(INT_MAX))
-        throw EReadError(FormatMessage("The bookmark file %s is too large", name));
+        throw EReadError(formatMessage("The bookmark file %s is too large", name));
     xmlInitParser();
     std::unique_ptr<xmlTextReader, ReaderFree> reader(
         xmlReaderForMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr, XML_PARSE_NONET));
@@ -224,12 +224,12 @@ BookmarkTree ReadXbelBookmarks(std::string_view bytes, const std::string& name)
     }
     if (status != 0 || error.set) {
         if (!error.set)
-            throw EReadError(FormatMessage("The bookmark file %s is damaged", name));
-        throw EReadError(FormatMessage("The bookmark file %s is damaged", name) + " (line " +
+            throw EReadError(formatMessage("The bookmark file %s is damaged", name));
+        throw EReadError(formatMessage("The bookmark file %s is damaged", name) + " (line " +
                          std::to_string(error.line) + ": " + error.message + ")");
     }
     if (!parser.complete())
-        throw EReadError(FormatMessage("%s is not an XBEL bookmark file", name));
+        throw EReadError(formatMessage("%s is not an XBEL bookmark file", name));
     return std::move(parser.tree);
 }
 

@@ -3,6 +3,7 @@
 #include "model/TTovTreeNodes.h"
 #include "model/TTovTreeStrings.h"
 #include "platform/Errors.h"
+#include "platform/FileSystem.h"
 #include "platform/SaveFile.h"
 
 #include <filesystem>
@@ -15,7 +16,7 @@ void LoadFromFile(TTovTreeNodes& nodes, const std::string& fileName)
     if (!std::filesystem::is_directory(fileName, error))
         in.open(fileName, std::ios::binary);
     if (!in.is_open())
-        throw EFOpenError(FormatMessage("Cannot open file %s", fileName));
+        throw EFOpenError(formatMessage("Cannot open file %s", fileName));
     TTovTreeStrings(nodes).LoadTreeFromStream(in, fileName);
 }
 
@@ -30,7 +31,8 @@ void SaveToFile(const TTovTreeNodes& nodes, const std::string& fileName)
     try {
         SaveToStream(nodes, file.Stream());
     } catch (const EWriteError&) {
-        throw EWriteError("Cannot write file " + fileName);
+        // The stream stopped at the system's refusal; its reason is the one to show.
+        throw EWriteError("Cannot write file " + fileName + ": " + platform::LastSystemError());
     }
     file.Commit();
 }

@@ -5,7 +5,7 @@
 
 void TStringList::throwIndexError(int index)
 {
-    throw EListError(FormatMessage("List index out of bounds (%d)", index));
+    throw EListError(formatMessage("List index out of bounds (%d)", index));
 }
 
 void TStringList::checkIndex(int index, int limit) const

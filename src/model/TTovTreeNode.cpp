@@ -95,7 +95,10 @@ TTovTreeNode* TTovTreeNode::GetPrevSibling() const
 {
     if (m_index == 0 || !m_inTree)
         return nullptr;
-    return m_parent ? m_parent->m_children[m_index - 1].get() : m_owner->Root(m_index - 1);
+    if (m_parent)
+        return m_parent->m_children[m_index - 1].get();
+    // While Clear takes the roots away, a root's deletion handler may still ask.
+    return m_index - 1 < m_owner->RootCount() ? m_owner->Root(m_index - 1) : nullptr;
 }
 
 TTovTreeNode* TTovTreeNode::GetNextChild(const TTovTreeNode* child) const
@@ -131,7 +134,7 @@ TTovTreeNode* TTovTreeNode::GetPrev() const
 TTovTreeNode* TTovTreeNode::Item(int index) const
 {
     if (index < 0 || index >= Count())
-        throw ETreeViewError(FormatMessage("List index out of bounds (%d)", index));
+        throw ETreeViewError(formatMessage("List index out of bounds (%d)", index));
     return m_children[static_cast<std::size_t>(index)].get();
 }
 

@@ -40,6 +40,10 @@ public:
     // The visible item that shows the node, for the control's own use; 0 while none does.
     std::uintptr_t ItemId() const { return m_itemId; }
     void SetItemId(std::uintptr_t id) { m_itemId = id; }
+    // State bits that the visible item keeps for the node (such as Cut and HasChildren), for
+    // the control's own use; apart from ItemId, so setting one leaves the other alone.
+    std::uint32_t ItemState() const { return m_itemState; }
+    void SetItemState(std::uint32_t bits) { m_itemState = bits; }
 
     int ImageIndex() const { return m_imageIndex; }
     void SetImageIndex(int index);
@@ -120,6 +124,7 @@ private:
     std::string m_imageName;
     void* m_data = nullptr;
     std::uintptr_t m_itemId = 0;
+    std::uint32_t m_itemState = 0;
     int m_imageIndex = 0;
     int m_selectedIndex = 0;
     int m_overlayIndex = -1;

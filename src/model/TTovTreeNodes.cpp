@@ -110,12 +110,21 @@ TTovTreeNode* TTovTreeNodes::InsertObject(TTovTreeNode* node, std::string captio
     return insertNode(node->m_parent, node->m_index, std::move(caption), data);
 }
 
+void TTovTreeNodes::markDeleting(TTovTreeNode* node)
+{
+    const TTovTreeNode* end = node->afterSubtree();
+    for (TTovTreeNode* n = node; n && n != end; n = n->GetNext())
+        n->m_deleting = true;
+}
+
 void TTovTreeNodes::Delete(TTovTreeNode* node)
 {
     if (!node || node->m_deleting)
         return;
     resetCache();
-    node->m_deleting = true;
+    // The whole subtree is marked first: a handler that asks for the index of any of its nodes
+    // while they go must not put one into the cache.
+    markDeleting(node);
     TTovTreeNode* parent = node->m_parent;
     const int row = node->m_index;
     if (m_owner) {
@@ -130,6 +139,7 @@ void TTovTreeNodes::Delete(TTovTreeNode* node)
     if (m_owner)
         m_owner->endRemoveNode(parent, row);
     destroySubtree(std::move(owned));
+    resetCache();
 }
 
 void TTovTreeNodes::destroySubtree(std::unique_ptr<TTovTreeNode> node)
@@ -160,14 +170,16 @@ void TTovTreeNodes::Clear()
     resetCache();
     if (m_owner)
         m_owner->beginReset();
+    for (TTovTreeNode* n = GetFirstNode(); n; n = n->GetNext())
+        n->m_deleting = true;
     NodeList roots = std::move(m_roots);
     m_roots.clear();
     m_count = 0;
     for (auto& root : roots) {
-        root->m_deleting = true;
         root->m_parent = nullptr;
         destroySubtree(std::move(root));
     }
+    resetCache();
     if (m_owner)
         m_owner->endReset();
 }
@@ -180,7 +192,7 @@ TTovTreeNode* TTovTreeNodes::GetFirstNode() const
 TTovTreeNode* TTovTreeNodes::Root(int index) const
 {
     if (index < 0 || index >= RootCount())
-        throw ETreeViewError(FormatMessage("List index out of bounds (%d)", index));
+        throw ETreeViewError(formatMessage("List index out of bounds (%d)", index));
     return m_roots[static_cast<std::size_t>(index)].get();
 }
 
@@ -200,8 +212,10 @@ TTovTreeNode* TTovTreeNodes::GetNodeFromIndex(int index) const
     }
     if (!node)
         throw ETreeViewError("Invalid index");
-    m_cacheNode = node;
-    m_cacheIndex = index;
+    if (!node->m_deleting) {
+        m_cacheNode = node;
+        m_cacheIndex = index;
+    }
     return node;
 }
 
@@ -216,8 +230,11 @@ int TTovTreeNodes::absoluteIndexOf(const TTovTreeNode* node) const
         if (at == m_cacheNode && m_cacheNode)
             break;
     const int index = at ? m_cacheIndex + steps : steps - 1;
-    m_cacheNode = const_cast<TTovTreeNode*>(node);
-    m_cacheIndex = index;
+    // A node on its way out is never cached: it is freed before the next look-up.
+    if (!node->m_deleting) {
+        m_cacheNode = const_cast<TTovTreeNode*>(node);
+        m_cacheIndex = index;
+    }
     return index;
 }
 

@@ -72,6 +72,7 @@ private:
     TTovTreeNode* insertNode(TTovTreeNode* parent, int row, std::string caption, void* data);
     std::unique_ptr<TTovTreeNode> detach(TTovTreeNode* node);
     void attach(std::unique_ptr<TTovTreeNode> node, TTovTreeNode* parent, int row);
+    void markDeleting(TTovTreeNode* node);
     void destroySubtree(std::unique_ptr<TTovTreeNode> node);
     void sortChildren(TTovTreeNode* parent, const TTVCompare& compare, std::intptr_t data);
     int defaultCompare(TTovTreeNode* a, TTovTreeNode* b, std::intptr_t data) const;

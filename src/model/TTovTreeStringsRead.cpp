@@ -97,7 +97,9 @@ public:
     {
         const std::uint64_t at = m_offset;
         const std::int32_t count = ReadInt(what);
-        if (count < 0 || static_cast<std::uint64_t>(count) * itemSize > Left())
+        if (count < 0)
+            damaged(std::string("the ") + what + " " + std::to_string(count) + " is negative", at);
+        if (static_cast<std::uint64_t>(count) * itemSize > Left())
             damaged(std::string("the ") + what + " " + std::to_string(count) +
                         " is more than the rest of the file can hold",
                     at);
@@ -116,7 +118,9 @@ public:
     {
         const std::uint64_t at = m_offset;
         const std::int32_t length = ReadInt(what);
-        if (length < 0 || static_cast<std::uint64_t>(length) > Left())
+        if (length < 0)
+            damaged(std::string("the length ") + std::to_string(length) + " of " + what + " is negative", at);
+        if (static_cast<std::uint64_t>(length) > Left())
             damaged(std::string("the length ") + std::to_string(length) + " of " + what +
                         " is more than the rest of the file can hold",
                     at);

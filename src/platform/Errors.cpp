@@ -13,12 +13,12 @@ std::string replaceFirstPlaceholder(std::string_view text, std::string_view plac
 
 } // namespace
 
-std::string FormatMessage(std::string_view text, std::string_view argument)
+std::string formatMessage(std::string_view text, std::string_view argument)
 {
     return replaceFirstPlaceholder(text, "%s", argument);
 }
 
-std::string FormatMessage(std::string_view text, long long argument)
+std::string formatMessage(std::string_view text, long long argument)
 {
     return replaceFirstPlaceholder(text, "%d", std::to_string(argument));
 }

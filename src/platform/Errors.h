@@ -87,5 +87,5 @@ public:
 };
 
 // Replaces each "%s" and "%d" of a message text, in order, by the next argument.
-std::string FormatMessage(std::string_view text, std::string_view argument);
-std::string FormatMessage(std::string_view text, long long argument);
+std::string formatMessage(std::string_view text, std::string_view argument);
+std::string formatMessage(std::string_view text, long long argument);

@@ -26,8 +26,15 @@ void CopyAccessRights(const std::string& from, const std::string& to);
 // Replaces `to` by `from` in one step: a reader sees either the old or the new file.
 bool ReplaceFile(const std::string& from, const std::string& to);
 
-// The name a save writes to: the target of a symbolic link rather than the link itself.
+// The name a save writes to: the target of a symbolic link rather than the link itself. On Linux
+// also when the target does not exist yet; empty for a link that cannot be followed (a circle of
+// links; on Windows also a link to a missing file), which a save then refuses.
 std::string ResolveSaveTarget(const std::string& path);
+
+// Whether an existing file's own settings forbid writing it: on Linux no write permission for
+// this user in its mode, also for the superuser, who may write anything; on Windows the
+// read-only attribute. A missing file is not write-protected.
+bool IsWriteProtected(const std::string& path);
 
 // The system's reason for the last failed file operation of this thread.
 std::string LastSystemError();

@@ -100,7 +100,7 @@ private:
             }
         }
         if (i >= letters.size())
-            throw EMaskError(FormatMessage("Invalid mask '%s': a \"[\" is not closed by \"]\"", mask));
+            throw EMaskError(formatMessage("Invalid mask '%s': a \"[\" is not closed by \"]\"", mask));
         step.rangeCount = m_ranges.size() - step.firstRange;
         m_steps.push_back(step);
         return i;

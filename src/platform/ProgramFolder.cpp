@@ -67,14 +67,15 @@ std::string ProgramRelativeName(const std::string& fileName)
     std::size_t common = 0;
     while (common < target.size() && common < from.size() && SameFileName(target[common], from[common]))
         ++common;
+    // Only a name that climbs out of the program folder keeps its given form; two dots inside
+    // a file or folder name are no step up.
+    if (common < from.size())
+        return fileName;
     std::string relative;
-    for (std::size_t i = common; i < from.size(); ++i)
-        relative += std::string("..") + PathDelim;
     for (std::size_t i = common; i < target.size(); ++i)
         relative += target[i] + PathDelim;
     relative += full.filename().string();
-    // Only a name that climbs out of the program folder keeps its given form.
-    return relative.find("..") == std::string::npos ? relative : fileName;
+    return relative;
 }
 
 } // namespace platform

@@ -57,6 +57,10 @@ public:
 
     // Deletes a direct subkey that has no subkeys of its own.
     virtual bool DeleteSubKey(std::string_view name) = 0;
+
+    // Deletes a direct subkey with every key below it, depth first; a key below it that cannot
+    // be deleted is passed over. False when the subkey is missing or stays.
+    virtual bool DeleteSubKeyTree(std::string_view name) = 0;
 };
 
 // Opens the key at `path` below `root`, "\"-separated, without a leading "\"; the empty path is

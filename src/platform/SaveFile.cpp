@@ -4,17 +4,22 @@
 #include "platform/FileSystem.h"
 
 #include <cstdio>
+#include <filesystem>
 
 namespace platform {
 
 SaveFile::SaveFile(std::string path) : m_path(ResolveSaveTarget(path))
 {
+    // A folder, or a file the user may not write, is no file to create: it stays as it is.
+    std::error_code error;
+    if (m_path.empty() || std::filesystem::is_directory(m_path, error) || IsWriteProtected(m_path))
+        throw EFCreateError(formatMessage("Cannot create file %s", path));
     m_tempPath = MakeTempFileBeside(m_path);
     if (!m_tempPath.empty())
         m_stream.open(m_tempPath, std::ios::binary | std::ios::trunc);
     if (m_tempPath.empty() || !m_stream.is_open()) {
         discard();
-        throw EFCreateError(FormatMessage("Cannot create file %s", path));
+        throw EFCreateError(formatMessage("Cannot create file %s", path));
     }
 }
 
@@ -26,13 +31,14 @@ SaveFile::~SaveFile()
 
 void SaveFile::Commit()
 {
-    m_stream.flush();
-    const bool written = static_cast<bool>(m_stream);
-    m_stream.close();
     std::string reason;
-    if (!written || m_stream.fail())
-        reason = "the data could not be written";
-    else if (!SyncFile(m_tempPath))
+    m_stream.flush();
+    if (!m_stream)
+        reason = LastSystemError();
+    m_stream.close();
+    if (reason.empty() && m_stream.fail())
+        reason = LastSystemError();
+    if (reason.empty() && !SyncFile(m_tempPath))
         reason = LastSystemError();
     if (reason.empty()) {
         CopyAccessRights(m_path, m_tempPath);

@@ -10,7 +10,8 @@ namespace platform {
 class SaveFile
 {
 public:
-    // Raises EFCreateError "Cannot create file %s" when no file can be created there.
+    // Raises EFCreateError "Cannot create file %s" when no file can be created there: the folder
+    // does not let us, the name is a folder, or the file is one the user may not write.
     explicit SaveFile(std::string path);
     ~SaveFile();
 
@@ -24,8 +25,9 @@ public:
     // A save that fails leaves both the target and the backup as they were.
     void SetBackupName(std::string name) { m_backupPath = std::move(name); }
 
-    // Flushes, makes the data durable and replaces the target; raises EWriteError on failure,
-    // after which the target is untouched and the temporary file is gone.
+    // Flushes, makes the data durable and replaces the target; raises EWriteError with the
+    // system's reason on failure, after which the target is untouched and the temporary file
+    // is gone.
     void Commit();
 
 private:

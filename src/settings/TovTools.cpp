@@ -18,7 +18,7 @@ constexpr std::string_view kInvalidType = "Invalid data type for '%s'";
 
 [[noreturn]] void fail(std::string_view text, std::string_view name)
 {
-    throw ERegistryError(FormatMessage(text, name));
+    throw ERegistryError(formatMessage(text, name));
 }
 
 RegistryValue textValue(const std::string& text)
@@ -52,15 +52,11 @@ void deleteKey(RegistryRoot root, std::string path)
     // An empty path is the root itself, which is never meant to go.
     if (path.empty())
         return;
-    if (const auto key = OpenRegistryKey(root, path, false)) {
-        const std::vector<std::string> names = key->SubKeyNames();
-        for (std::size_t i = names.size(); i-- > 0;)
-            deleteKey(root, path + '\\' + names[i]);
-    }
+    // The parent deletes the whole subtree at once, the way the store does it best.
     const auto cut = path.rfind('\\');
     const std::string parentPath = cut == std::string::npos ? std::string() : path.substr(0, cut);
     if (const auto parent = OpenRegistryKey(root, parentPath, false))
-        parent->DeleteSubKey(cut == std::string::npos ? path : path.substr(cut + 1));
+        parent->DeleteSubKeyTree(cut == std::string::npos ? path : path.substr(cut + 1));
 }
 
 } // namespace
@@ -137,5 +133,5 @@ void DeleteMachineKey(const std::string& key)
 void CreateUserKey(const std::string& key)
 {
     if (!OpenRegistryKey(RegistryRoot::CurrentUser, key, true))
-        throw ERegistryError(FormatMessage("Failed to create key %s", key));
+        throw ERegistryError(formatMessage("Failed to create key %s", key));
 }

@@ -129,6 +129,40 @@ TEST(TTovURLex, ChangesWhileHoveredWaitForTheNextEnterAndLeave)
     leave(label);
 }
 
+TEST(TTovURLex, HidingWhileHoveredOrASecondEnterLeavesTheNormalState)
+{
+    QWidget form;
+    form.resize(200, 40);
+    auto* label = new TTovURLex(&form);
+    label->setText(QStringLiteral("Home"));
+    label->SetURL("http://example.org/");
+    QPalette colors = label->palette();
+    colors.setColor(QPalette::WindowText, Qt::black);
+    label->setPalette(colors);
+    form.show();
+    int leaves = 0;
+    QObject::connect(label, &TTovURLex::OnMouseLeave, [&] { ++leaves; });
+
+    // The window hides under the pointer: no leave event comes.
+    enter(*label);
+    form.hide();
+    EXPECT_EQ(label->text(), QStringLiteral("Home"));
+    EXPECT_FALSE(label->font().underline());
+    EXPECT_EQ(fontColor(*label), QColor(Qt::black));
+    EXPECT_EQ(leaves, 1);
+    form.show();
+
+    enter(*label);
+    enter(*label);
+    leave(*label);
+    EXPECT_EQ(label->text(), QStringLiteral("Home"));
+    EXPECT_EQ(fontColor(*label), QColor(Qt::black));
+    EXPECT_EQ(leaves, 2);
+    leave(*label); // a leave without an enter changes nothing
+    EXPECT_EQ(label->text(), QStringLiteral("Home"));
+    EXPECT_EQ(leaves, 2);
+}
+
 TEST(TTovURLex, ShowsMarkupAsPlainText)
 {
     TTovURLex label;

@@ -54,7 +54,23 @@ protected:
         view.OnClick = nullptr;
         view.OnStartDrag = nullptr;
         view.OnEndDrag = nullptr;
+        view.OnCustomDraw = nullptr;
+        view.OnCustomDrawItem = nullptr;
+        view.OnAdvancedCustomDraw = nullptr;
+        view.OnAdvancedCustomDrawItem = nullptr;
+        view.OnKeyDown = nullptr;
+        view.OnKeyUp = nullptr;
+        view.OnKeyPress = nullptr;
+        view.OnMouseDown = nullptr;
+        view.OnMouseMove = nullptr;
+        view.OnMouseUp = nullptr;
+        view.OnEnter = nullptr;
+        view.OnExit = nullptr;
+        view.OnDragOver = nullptr;
+        view.OnDragDrop = nullptr;
+        view.OnContextPopup = nullptr;
         view.SetImages(nullptr);
+        view.SetStateImages(nullptr);
     }
 
     static std::string name(const TTovTreeNode* node) { return node ? node->Text() : "-"; }

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 
 using ::testing::ElementsAre;
+using ::testing::UnorderedElementsAre;
 
 namespace {
 
@@ -121,6 +122,50 @@ TEST_F(TreeViewTest, DraggingReportsStartDropTargetAndTheEndPoint)
     // The view is back to plain clicks.
     QTest::mouseClick(vp, Qt::LeftButton, {}, rowPoint(b));
     EXPECT_THAT(takeLog(), ElementsAre("changing B", "change B", "click"));
+}
+
+TEST_F(TreeViewTest, EscapeCancelsADragAndItsEndReportsNoCategory)
+{
+    view.SetDragMode(dmAutomatic);
+    std::vector<std::string> events;
+    view.OnStartDrag = [&](auto*) { events.push_back("start"); };
+    view.OnEndDrag = [&](auto* sender, QWidget*, int x, int y) {
+        events.push_back("end " + name(sender->GetNodeAt(x, y)));
+    };
+    QWidget* vp = view.viewport();
+    QTest::mousePress(vp, Qt::LeftButton, {}, rowPoint(a));
+    QTest::mouseMove(vp, rowPoint(b));
+    ASSERT_THAT(events, ElementsAre("start"));
+    EXPECT_TRUE(b->DropTarget());
+    QTest::keyClick(&view, Qt::Key_Escape);
+    EXPECT_EQ(view.DropTarget(), nullptr);
+    QTest::mouseMove(vp, rowPoint(c));
+    EXPECT_FALSE(c->DropTarget());
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, rowPoint(c));
+    EXPECT_THAT(events, ElementsAre("start"));
+    EXPECT_EQ(view.Selected(), a);
+    EXPECT_THAT(takeLog(), ElementsAre("changing A", "change A")); // no click either
+    // The next press drags again.
+    QTest::mousePress(vp, Qt::LeftButton, {}, rowPoint(b));
+    QTest::mouseMove(vp, rowPoint(c));
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, rowPoint(c));
+    EXPECT_THAT(events, ElementsAre("start", "start", "end C"));
+}
+
+TEST_F(TreeViewTest, StarExpandsTheBranchButNoCategoryWithoutChildren)
+{
+    std::vector<std::string> events;
+    view.OnExpanding = [&](auto*, TTovTreeNode* node, bool&) {
+        events.push_back("expanding " + node->Text());
+    };
+    view.OnExpanded = [&](auto*, TTovTreeNode* node) { events.push_back("expanded " + node->Text()); };
+    view.SetSelected(a);
+    QTest::keyClick(&view, Qt::Key_Asterisk);
+    EXPECT_TRUE(a->Expanded());
+    EXPECT_TRUE(a1->Expanded());
+    EXPECT_FALSE(a1a->Expanded());
+    EXPECT_FALSE(a2->Expanded());
+    EXPECT_THAT(events, UnorderedElementsAre("expanding A", "expanded A", "expanding A1", "expanded A1"));
 }
 
 TEST_F(TreeViewTest, PressingOnAnExpandButtonDragsNothing)

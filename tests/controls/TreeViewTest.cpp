@@ -125,6 +125,33 @@ TEST_F(TreeViewTest, MovingKeepsTheSubtreeCollapsedTheParentExpandedAndRaisesNoC
     EXPECT_TRUE(c->Expanded());
 }
 
+TEST_F(TreeViewTest, MovingACategoryWithASelectedDescendantKeepsTheSelection)
+{
+    view.FullExpand();
+    view.SetSelected(a1a);
+    takeLog();
+    a1->MoveTo(c, AttachAddChild);
+    EXPECT_EQ(view.Selected(), a1a);
+    EXPECT_TRUE(a1a->Selected());
+    EXPECT_FALSE(a1->Expanded());
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(TreeViewTest, TheItemIdLeavesTheItemsStatesAlone)
+{
+    c->SetCut(true);
+    c->SetHasChildren(true);
+    const std::uintptr_t id = c->ItemId();
+    c->SetItemId(0x1000); // another item, as a control may give it
+
+    EXPECT_TRUE(c->Cut());
+    EXPECT_TRUE(c->HasChildren());
+    c->SetItemId(id);
+    c->SetCut(false);
+    EXPECT_FALSE(c->Cut());
+    EXPECT_TRUE(c->HasChildren());
+}
+
 TEST_F(TreeViewTest, ExpandingFromTheProgramAsksOnceAndMayBeRefused)
 {
     std::vector<std::string> events;
@@ -166,6 +193,34 @@ TEST_F(TreeViewTest, ACollapseThatHidesTheSelectionSelectsTheCollapsedNode)
     EXPECT_FALSE(a1->Expanded());
     EXPECT_EQ(view.Selected(), a1);
     EXPECT_THAT(takeLog(), ElementsAre("changing A1", "change A1", "click"));
+}
+
+TEST_F(TreeViewTest, ACollapseStaysWhenTheSelectionMayNotMoveUp)
+{
+    std::vector<std::string> events;
+    view.OnExpanded = [&](auto*, TTovTreeNode* node) { events.push_back("expanded " + node->Text()); };
+    view.OnCollapsed = [&](auto*, TTovTreeNode* node) { events.push_back("collapsed " + node->Text()); };
+    view.SetSelected(a1);
+    view.OnChanging = [&](auto*, TTovTreeNode* node, bool& allow) {
+        events.push_back("changing " + name(node));
+        allow = false;
+    };
+    events.clear();
+    a->Collapse(false);
+    EXPECT_FALSE(a->Expanded());
+    EXPECT_EQ(view.Selected(), a1);
+    EXPECT_THAT(events, ElementsAre("collapsed A", "changing A"));
+
+    // The user's collapse, by the button.
+    events.clear();
+    a->Expand(false);
+    EXPECT_EQ(view.Selected(), a1);
+    events.clear();
+    const QPoint button(view.visualRect(view.indexOf(a)).left() - view.Indent() / 2, rowPoint(a).y());
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, button);
+    EXPECT_FALSE(a->Expanded());
+    EXPECT_EQ(view.Selected(), a1);
+    EXPECT_THAT(events, ElementsAre("collapsed A", "changing A"));
 }
 
 TEST_F(TreeViewTest, DisplayStatesAreTheView)

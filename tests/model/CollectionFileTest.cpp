@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <streambuf>
@@ -177,17 +179,15 @@ TEST(CollectionFile, DamagedFilesEndTheLoadWithTheFileNameAndOffset)
         int keptCategories;
     };
     const Case cases[] = {
-        {"caption-length-negative", "the length -1 of a category caption is more than the rest of the file "
-                                    "can hold at byte 5",
-         0},
+        {"caption-length-negative", "the length -1 of a category caption is negative at byte 5", 0},
         {"caption-length-past-end", "at byte 5", 0},
         {"caption-length-huge", "at byte 5", 0},
         {"ends-inside-caption-length", "the file ends inside a category caption at byte 5", 0},
         {"ends-after-caption", "the file ends inside an image name at byte 13", 1},
         {"ends-inside-link", "the file ends inside a link description at byte 33", 1},
-        {"link-count-negative", "the link count -5 is more than the rest of the file can hold at byte 17", 1},
+        {"link-count-negative", "the link count -5 is negative at byte 17", 1},
         {"link-count-huge", "link count 100000000 is more than the rest of the file can hold at byte 17", 1},
-        {"child-count-negative", "child count -1 is more than the rest of the file can hold at byte 21", 1},
+        {"child-count-negative", "the child count -1 is negative at byte 21", 1},
         {"child-count-huge", "at byte 21", 1},
         {"missing-children", "child count 2 is more than the rest of the file can hold at byte 21", 1},
         {"ends-after-record", "the file ends inside a category caption at byte 22", 1},
@@ -292,6 +292,8 @@ TEST(CollectionFile, FailedSaveLeavesThePreviousFileAndNoTemporaryFile)
     }
 
     EXPECT_EQ(message.rfind("Cannot write file " + file, 0), 0u) << message;
+    // The system's reason goes with it.
+    EXPECT_NE(message.find(std::strerror(EFBIG)), std::string::npos) << message;
     EXPECT_EQ(ReadFile(file), "previous");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }

@@ -4,6 +4,7 @@
 #include "model/TreeControl.h"
 #include "platform/Errors.h"
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -18,13 +19,20 @@ public:
     std::map<const TTovTreeNode*, std::set<TNodeState>> states;
     bool refuseInserts = false;
     int changeEventsSuspended = 0;
+    // Runs for each deleted node, as a deletion handler of a window would.
+    std::function<void(TTovTreeNode*)> onDeleted;
 
     void beginInsertNode(TTovTreeNode*, int) override
     {
         if (refuseInserts)
             throw EOutOfResources("Unable to insert an item");
     }
-    void nodeDeleted(TTovTreeNode* node) override { deleted.push_back(node->Text()); }
+    void nodeDeleted(TTovTreeNode* node) override
+    {
+        deleted.push_back(node->Text());
+        if (onDeleted)
+            onDeleted(node);
+    }
     void beginMoveNode(TTovTreeNode* node, TTovTreeNode* parent, int row) override
     {
         events.push_back("move " + node->Text() + " to " + (parent ? parent->Text() : "-") + ":" +

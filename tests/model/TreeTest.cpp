@@ -186,6 +186,26 @@ TEST(Tree, DeletingRemovesTheSubtreeAndRaisesOnDeletionForEveryNode)
     EXPECT_EQ(t.nodes.Count(), 0);
 }
 
+TEST(Tree, ADeletionHandlerThatAsksForIndexesLeavesNoDeletedNodeInTheCache)
+{
+    RecordingControl control;
+    SampleTree t(&control);
+    control.onDeleted = [&](TTovTreeNode* node) { node->AbsoluteIndex(); };
+    t.nodes.Delete(t.a1);
+    control.onDeleted = nullptr;
+    const TTovTreeNode* expected[] = {t.a, t.a2, t.a3, t.b};
+    ASSERT_EQ(t.nodes.Count(), 4);
+    // Each deleted node had an index from 1 to 3; a cache holding one would answer near 2.
+    for (int i : {2, 1, 3, 0})
+        EXPECT_EQ(t.nodes.GetNodeFromIndex(i), expected[i]) << i;
+
+    control.onDeleted = [&](TTovTreeNode* node) { node->AbsoluteIndex(); };
+    t.nodes.Clear();
+    control.onDeleted = nullptr;
+    t.nodes.AddChild(nullptr, "new");
+    EXPECT_EQ(t.nodes.GetNodeFromIndex(0)->Text(), "new");
+}
+
 TEST(Tree, AddingTheFirstChildGivesTheParentAnExpandButton)
 {
     RecordingControl control;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 using testing_support::TempDir;
 using testing_support::WriteFile;
@@ -47,4 +48,37 @@ TEST(EnumFiles, MissingOrEmptyFolderCallsNothing)
     TempDir dir;
     EXPECT_TRUE(enumerate(dir.file("missing") + "/", "*.LNG").empty());
     EXPECT_TRUE(enumerate(dir.path().string() + "/", "*.LNG").empty());
+}
+
+TEST(EnumFiles, OnlyRegularFilesAndLinksToThemAreListed)
+{
+    TempDir dir;
+    WriteFile(dir.file("real.lng"), "");
+    // A reader of any of these would wait for ever or read without end.
+    testing_support::MakeNamedPipe(dir.file("pipe.lng"));
+    testing_support::MakeSymbolicLink("/dev/zero", dir.file("zero.lng"));
+    testing_support::MakeSymbolicLink(dir.file("missing.lng"), dir.file("dangling.lng"));
+    const bool link = testing_support::MakeSymbolicLink(dir.file("real.lng"), dir.file("linked.lng"));
+    std::vector<std::string> found = enumerate(dir.path().string(), "*.LNG");
+    std::sort(found.begin(), found.end());
+    const std::vector<std::string> expected =
+        link ? std::vector<std::string>{"linked.lng", "real.lng"} : std::vector<std::string>{"real.lng"};
+    EXPECT_EQ(found, expected);
+}
+
+TEST(EnumFiles, AFoundHandlerThatRaisesLeavesTheFolderFreeToRemove)
+{
+    TempDir dir;
+    const std::string folder = dir.file("icons");
+    std::filesystem::create_directory(folder);
+    WriteFile(folder + "/a.bmp", "");
+    WriteFile(folder + "/b.bmp", "");
+    EXPECT_THROW(
+        platform::EnumFiles(folder, "*.BMP", [](const std::string&) { throw std::runtime_error("stop"); }),
+        std::runtime_error);
+    // A search left open would keep the folder in use.
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
+    EXPECT_FALSE(error) << error.message();
+    EXPECT_FALSE(std::filesystem::exists(folder));
 }

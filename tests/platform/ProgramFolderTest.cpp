@@ -62,6 +62,9 @@ TEST(ProgramRelativeName, InsideBelowAndOutsideTheProgramFolder)
         {folder + "sub" + kSep + "deeper" + kSep + "links.plv", "sub" + kSep + "deeper" + kSep + "links.plv"},
         {folder + "sub" + kSep + ".." + kSep + "links.plv", "links.plv"},
         {folder + "." + kSep + "Russian.lng", "Russian.lng"},
+        // Two dots inside a name are no step up.
+        {folder + "Eng..lish.lng", "Eng..lish.lng"},
+        {folder + "..sub" + kSep + "a..plv", "..sub" + kSep + "a..plv"},
         {kSep + "elsewhere" + kSep + "links.plv", kSep + "elsewhere" + kSep + "links.plv"},
         {parent + kSep + "links.plv", parent + kSep + "links.plv"},
         // A sibling folder whose name begins like the program folder's is outside it.

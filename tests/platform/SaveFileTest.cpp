@@ -60,6 +60,30 @@ TEST(SaveFile, FolderThatCannotBeWrittenGivesCannotCreateFile)
     }
 }
 
+TEST(SaveFile, AWriteProtectedFileOrAFolderIsLeftAloneWithCannotCreateFile)
+{
+    TempDir dir;
+    const std::string readOnly = dir.file("ro.plv");
+    WriteFile(readOnly, "old");
+    testing_support::MakeReadOnly(readOnly);
+    const std::string folder = dir.file("folder.plv");
+    std::filesystem::create_directory(folder);
+    for (const std::string& target : {readOnly, folder}) {
+        SCOPED_TRACE(target);
+        try {
+            platform::SaveFile file(target);
+            file.Stream() << "new";
+            file.Commit();
+            FAIL() << "no error";
+        } catch (const EFCreateError& error) {
+            EXPECT_EQ(std::string(error.what()), "Cannot create file " + target);
+        }
+    }
+    EXPECT_EQ(ReadFile(readOnly), "old");
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    EXPECT_EQ(filesIn(dir.path()), 2u);
+}
+
 TEST(SaveFile, SavesThroughASymbolicLinkToItsTarget)
 {
     TempDir dir;
@@ -73,4 +97,23 @@ TEST(SaveFile, SavesThroughASymbolicLinkToItsTarget)
     file.Commit();
     EXPECT_TRUE(testing_support::IsSymbolicLink(link));
     EXPECT_EQ(ReadFile(real), "new");
+}
+
+TEST(SaveFile, ADanglingLinkStaysALinkAndItsTargetIsCreated)
+{
+    TempDir dir;
+    std::filesystem::create_directory(dir.file("sub"));
+    const std::string link = dir.file("link.plv");
+    if (!testing_support::MakeSymbolicLink((std::filesystem::path("sub") / "real.plv").string(), link))
+        GTEST_SKIP() << "this system does not let the test create a symbolic link";
+    // The link's target is written, or, where it cannot be found, the save is refused.
+    try {
+        platform::SaveFile file(link);
+        file.Stream() << "new";
+        file.Commit();
+        EXPECT_EQ(ReadFile(dir.file("sub/real.plv")), "new");
+    } catch (const EFCreateError& error) {
+        EXPECT_EQ(std::string(error.what()), "Cannot create file " + link);
+    }
+    EXPECT_TRUE(testing_support::IsSymbolicLink(link));
 }

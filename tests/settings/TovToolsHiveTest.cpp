@@ -7,6 +7,8 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -54,6 +56,49 @@ std::string messageOf(const std::function<void()>& call)
     }
     return "no error";
 }
+
+// Counts how often a file in the folder is saved while it lives: each save writes a temporary
+// file of a fresh name beside it, the file's name and a suffix, and renames it onto the file.
+class SaveCounter
+{
+public:
+    SaveCounter(const std::string& folder, const std::string& name) : m_prefix(name + ".")
+    {
+        m_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (m_fd >= 0)
+            ::inotify_add_watch(m_fd, folder.c_str(), IN_CREATE);
+    }
+    ~SaveCounter()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    SaveCounter(const SaveCounter&) = delete;
+    SaveCounter& operator=(const SaveCounter&) = delete;
+
+    int Count()
+    {
+        alignas(inotify_event) char buffer[65536];
+        while (m_fd >= 0) {
+            const ssize_t got = ::read(m_fd, buffer, sizeof buffer);
+            if (got <= 0)
+                break;
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (event->len > 0 && std::string(event->name).starts_with(m_prefix) &&
+                    !std::string(event->name).ends_with(".lock"))
+                    ++m_count;
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+        return m_count;
+    }
+
+private:
+    int m_fd = -1;
+    std::string m_prefix;
+    int m_count = 0;
+};
 
 } // namespace
 
@@ -154,4 +199,33 @@ TEST_F(TovToolsHive, AHandEditedFileThatCannotBeReadIsReportedAndKept)
     EXPECT_EQ(messageOf([] { WriteUserFlag(kSettings, "AutoRun", false); }), expected);
     EXPECT_EQ(messageOf([] { DeleteUserKey(kSettings); }), expected);
     EXPECT_EQ(ReadFile(RegistryFile(RegistryRoot::CurrentUser)), damaged);
+}
+
+TEST_F(TovToolsHive, AKeyWithManySubkeysIsDeletedInOneChange)
+{
+    std::string text = "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Orbent]\n\"Kept\"=\"yes\"\n\n";
+    for (int i = 0; i < 300; ++i) {
+        text += "[HKEY_CURRENT_USER\\Software\\Orbent\\Pelvor\\Sub" + std::to_string(i) + "]\n";
+        text += "[HKEY_CURRENT_USER\\Software\\Orbent\\Pelvor\\Sub" + std::to_string(i) + "\\Deeper]\n";
+        text += "\"x\"=dword:00000001\n\n";
+    }
+    std::filesystem::create_directories(m_registry.path());
+    WriteFile(RegistryFile(RegistryRoot::CurrentUser), text);
+    SaveCounter saves(m_registry.path().string(), "HKEY_CURRENT_USER.reg");
+    DeleteUserKey(kSettings);
+    EXPECT_FALSE(UserKeyExists(kSettings));
+    EXPECT_EQ(ReadUserString("Software\\Orbent", "Kept"), "yes");
+    EXPECT_EQ(saves.Count(), 1);
+}
+
+TEST_F(TovToolsHive, AHiveFileThatIsADanglingLinkStaysALinkAndItsTargetIsWritten)
+{
+    std::filesystem::create_directories(m_registry.path() / "elsewhere");
+    const std::filesystem::path target = m_registry.path() / "elsewhere" / "user.reg";
+    const std::string link = RegistryFile(RegistryRoot::CurrentUser);
+    std::filesystem::create_symlink("elsewhere/user.reg", link);
+    WriteUserFlag(kSettings, "AutoRun", true);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_NE(ReadFile(target.string()).find("\"AutoRun\"=dword:00000001"), std::string::npos);
+    EXPECT_TRUE(ReadUserFlag(kSettings, "AutoRun"));
 }

@@ -40,6 +40,13 @@ bool HasKeptAttribute(const std::string& path);
 bool MakeSymbolicLink(const std::string& target, const std::string& link);
 bool IsSymbolicLink(const std::string& path);
 
+// Creates a named pipe, a file whose reader waits for a writer; false where the system has none.
+bool MakeNamedPipe(const std::string& path);
+
+// Makes an existing file read-only the way the system marks it: no write permission for anyone
+// on Linux, the read-only attribute on Windows.
+void MakeReadOnly(const std::string& path);
+
 // While it lives, no file this process writes can grow past the given size, as on a full disk.
 class FileSizeLimit
 {

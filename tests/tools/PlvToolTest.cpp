@@ -1,4 +1,5 @@
 #include "tools/PlvTool.h"
+#include "support/SystemHelpers.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -95,6 +96,14 @@ TEST(PlvTool, CopyWritesTheSameBytes)
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(ReadFile(dir.file("copy.plv")), ReadFile(kExample));
     EXPECT_EQ(run({"copy", kExample, dir.file("missing/copy.plv")}).code, 1);
+
+    // A file the user may not write stays as it is.
+    WriteFile(dir.file("ro.plv"), "kept");
+    testing_support::MakeReadOnly(dir.file("ro.plv"));
+    r = run({"copy", kExample, dir.file("ro.plv")});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "plvtool: Cannot create file " + dir.file("ro.plv") + "\n");
+    EXPECT_EQ(ReadFile(dir.file("ro.plv")), "kept");
 }
 
 TEST(PlvTool, BadArgumentsShowUsage)

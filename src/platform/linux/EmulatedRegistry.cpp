@@ -193,6 +193,15 @@ public:
         });
     }
 
+    // The whole subtree goes in one change of the file.
+    bool DeleteSubKeyTree(std::string_view name) override
+    {
+        return changeHive(m_root, [&](RegistryHive& hive) {
+            RegistryHive::Key* key = hive.FindKey(m_path);
+            return key && key->DeleteSubKey(name);
+        });
+    }
+
 private:
     RegistryRoot m_root;
     std::string m_path;

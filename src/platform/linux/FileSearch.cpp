@@ -20,13 +20,14 @@ void EnumFiles(const std::string& folder, std::string_view mask,
         const std::string name = entry->d_name;
         if (name == "." || name == ".." || !MatchesMask(name, mask))
             continue;
-        bool isFolder = entry->d_type == DT_DIR;
+        // Only regular files: a reader of a named pipe or a device would wait or read for ever.
+        bool isFile = entry->d_type == DT_REG;
         if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
-            // A link counts as what it points to, the way the system's search reports it.
+            // A link counts as what it points to; a dangling link is no file.
             struct stat info = {};
-            isFolder = ::stat((prefix + name).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+            isFile = ::stat((prefix + name).c_str(), &info) == 0 && S_ISREG(info.st_mode);
         }
-        if (!isFolder)
+        if (isFile)
             found(name);
     }
 }

@@ -54,11 +54,31 @@ bool ReplaceFile(const std::string& from, const std::string& to)
 
 std::string ResolveSaveTarget(const std::string& path)
 {
-    std::error_code error;
-    if (!std::filesystem::is_symlink(path, error))
-        return path;
-    const auto target = std::filesystem::weakly_canonical(path, error);
-    return error ? path : target.string();
+    namespace fs = std::filesystem;
+    // Followed by hand: a link whose target does not exist yet still names the file to write,
+    // and replacing the link itself would cut the user's link.
+    constexpr int kMaxLinks = 40;
+    fs::path at = path;
+    for (int step = 0; step < kMaxLinks; ++step) {
+        std::error_code error;
+        if (!fs::is_symlink(at, error))
+            return step == 0 ? path : at.lexically_normal().string();
+        const fs::path target = fs::read_symlink(at, error);
+        if (error)
+            return {};
+        at = target.is_absolute() ? target : at.parent_path() / target;
+    }
+    return {};
+}
+
+bool IsWriteProtected(const std::string& path)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return false;
+    if (::geteuid() == 0)
+        return (info.st_mode & 0222) == 0;
+    return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES;
 }
 
 std::string LastSystemError()

@@ -85,13 +85,14 @@ std::string ResolveSaveTarget(const std::string& path)
         return path;
     const HANDLE file = ::CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    // A link that leads nowhere yet is refused rather than replaced by a plain file.
     if (file == INVALID_HANDLE_VALUE)
-        return path;
+        return {};
     char target[MAX_PATH * 4];
     const DWORD length = ::GetFinalPathNameByHandleA(file, target, sizeof target, FILE_NAME_NORMALIZED);
     ::CloseHandle(file);
     if (length == 0 || length >= sizeof target)
-        return path;
+        return {};
     std::string resolved(target, length);
     // The final name comes in the long form "\\?\C:\...", which not every file routine takes.
     if (resolved.rfind("\\\\?\\UNC\\", 0) == 0)
@@ -99,6 +100,13 @@ std::string ResolveSaveTarget(const std::string& path)
     if (resolved.rfind("\\\\?\\", 0) == 0)
         return resolved.substr(4);
     return resolved;
+}
+
+bool IsWriteProtected(const std::string& path)
+{
+    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+           (attributes & FILE_ATTRIBUTE_READONLY);
 }
 
 std::string LastSystemError()

@@ -104,6 +104,21 @@ public:
                ::RegDeleteKeyA(m_key, std::string(name).c_str()) == ERROR_SUCCESS;
     }
 
+    bool DeleteSubKeyTree(std::string_view name) override
+    {
+        if (!usableName(name) || name.empty())
+            return false;
+        const std::string subKey(name);
+        HKEY child = nullptr;
+        if (::RegOpenKeyExA(m_key, subKey.c_str(), 0, KEY_ALL_ACCESS, &child) == ERROR_SUCCESS) {
+            WindowsKey opened(child);
+            const std::vector<std::string> names = opened.SubKeyNames();
+            for (std::size_t i = names.size(); i-- > 0;)
+                opened.DeleteSubKeyTree(names[i]);
+        }
+        return ::RegDeleteKeyA(m_key, subKey.c_str()) == ERROR_SUCCESS;
+    }
+
 private:
     HKEY m_key;
 };

@@ -80,6 +80,16 @@ bool IsSymbolicLink(const std::string& path)
     return std::filesystem::is_symlink(path, error);
 }
 
+bool MakeNamedPipe(const std::string& path)
+{
+    return ::mkfifo(path.c_str(), 0600) == 0;
+}
+
+void MakeReadOnly(const std::string& path)
+{
+    ::chmod(path.c_str(), 0444);
+}
+
 FileSizeLimit::FileSizeLimit(std::uint64_t bytes)
 {
     struct rlimit limit

@@ -90,6 +90,18 @@ bool IsSymbolicLink(const std::string& path)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
+bool MakeNamedPipe(const std::string&)
+{
+    return false;
+}
+
+void MakeReadOnly(const std::string& path)
+{
+    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES)
+        ::SetFileAttributesA(path.c_str(), attributes | FILE_ATTRIBUTE_READONLY);
+}
+
 // Windows has no per-process limit on the size of a file.
 FileSizeLimit::FileSizeLimit(std::uint64_t) {}
 

@@ -1,0 +1,26 @@
+#include "controls/ApplicationError.h"
+
+#include <QtGlobal>
+
+namespace {
+
+ApplicationErrorReport& currentReport()
+{
+    static ApplicationErrorReport report;
+    return report;
+}
+
+} // namespace
+
+void SetApplicationErrorReport(ApplicationErrorReport report)
+{
+    currentReport() = std::move(report);
+}
+
+void ReportApplicationError(const std::exception& error)
+{
+    if (const ApplicationErrorReport& report = currentReport())
+        report(error);
+    else
+        qWarning("%s", error.what());
+}
