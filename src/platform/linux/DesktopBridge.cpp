@@ -314,6 +314,15 @@ public:
         return deleted;
     }
 
+    bool DeleteSubKeyTree(std::string_view name) override
+    {
+        const bool deleted = m_key->DeleteSubKeyTree(name);
+        if (m_kind == Kind::Classes &&
+            ofAssociation(m_path.empty() ? std::string(name) : m_path + "\\" + std::string(name)))
+            syncAssociation();
+        return deleted;
+    }
+
 private:
     Kind m_kind;
     std::string m_path;
