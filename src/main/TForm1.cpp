@@ -152,6 +152,7 @@ void TForm1::FormCreate()
     IconNames.clear();
     LanguageList.clear();
     FileMasks.clear();
+    joinClipboardChain();
     LanguageMenuItems.clear();
     platform::EnumFiles(platform::IconsFolder(), "*.BMP",
                         [this](const std::string& name) { AddIconFile(name); });
@@ -170,6 +171,7 @@ void TForm1::FormCreate()
 
 void TForm1::FormDestroy()
 {
+    leaveClipboardChain();
     if (m_trayIcon) {
         m_trayIcon->hide();
         delete m_trayIcon;

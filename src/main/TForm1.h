@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/AddressIndex.h"
+#include "platform/ClipboardViewerChain.h"
 #include "ui_TForm1.h"
 
 #include <QMainWindow>
@@ -22,7 +24,7 @@ class TTovTreeNode;
 // small buttons and the tray icon. Its handlers are split over several source files by
 // concern: the window and tray here, the File commands, the language, the edit commands and
 // the clipboard watcher each in a file of their own.
-class TForm1 : public QMainWindow, public Ui::TForm1
+class TForm1 : public QMainWindow, public Ui::TForm1, public platform::ClipboardViewer
 {
     Q_OBJECT
 
@@ -70,6 +72,18 @@ public:
     void help_aboutClick();
     void connectDialogCommands();
 
+    // The clipboard watcher.
+    platform::ClipboardMessageResult WMDrawClipboard() override;
+    platform::ClipboardMessageResult WMChangeCBChain(platform::ClipboardViewer* removed,
+                                                     platform::ClipboardViewer* next) override;
+    // The address to offer for a copied text, or nothing: every test of a clipboard change but
+    // the handing on and the offer itself.
+    std::optional<std::string> CopiedTextToOffer(const QString& copied, bool hasText);
+    // The next viewer in the clipboard viewer chain.
+    platform::ClipboardViewer* NextViewer = nullptr;
+    // The longest copied text looked at; a link is never longer.
+    static constexpr int kLongestCopiedLink = 8192;
+
     // Where the tray tip stands; at most 63 bytes.
     const std::string& TrayTip() const { return m_trayTip; }
     QSystemTrayIcon* TrayIcon() const { return m_trayIcon; }
@@ -105,12 +119,16 @@ private:
     void watchForTray();
     std::optional<std::string> executeFileDialog(TFileDialogMode mode);
     void saveCollection(const std::string& fileName);
+    void joinClipboardChain();
+    void leaveClipboardChain();
 
     QSystemTrayIcon* m_trayIcon = nullptr;
     QTimer* m_trayWatch = nullptr;
     std::string m_trayTip;
     std::map<std::string, std::string, std::less<>> m_keptTexts;
     bool m_closeAllowed = false;
+    TAddressIndex m_addressIndex;
+    bool m_offering = false;
 
     // Category and link commands.
 public:

@@ -1,0 +1,109 @@
+#include "main/TForm1.h"
+
+#include "controls/ModalQuestions.h"
+#include "controls/QtText.h"
+#include "main/DialogWindow.h"
+#include "main/Globals.h"
+#include "main/LinkRules.h"
+#include "platform/MatchesMask.h"
+#include "platform/Text.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+
+// While the window hides in the tray, every text copied anywhere that looks like a link of an
+// enabled kind, and that no category holds yet, is offered in the link dialog.
+
+void TForm1::joinClipboardChain()
+{
+    NextViewer = platform::SetClipboardViewer(this);
+    // The system's clipboard, not the selection, feeds the chain.
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
+            [] { platform::ClipboardChanged(); });
+}
+
+void TForm1::leaveClipboardChain()
+{
+    platform::ChangeClipboardChain(this, NextViewer);
+}
+
+platform::ClipboardMessageResult TForm1::WMChangeCBChain(platform::ClipboardViewer* removed,
+                                                         platform::ClipboardViewer* next)
+{
+    if (removed == NextViewer) {
+        NextViewer = next;
+        return 0;
+    }
+    return platform::SendChangeCBChain(NextViewer, removed, next);
+}
+
+platform::ClipboardMessageResult TForm1::WMDrawClipboard()
+{
+    // Handed on first, so the chain works whatever this window does with the change.
+    const platform::ClipboardMessageResult result = platform::SendDrawClipboard(NextViewer);
+    // One offer at a time: a change while the offer's dialog (or any other modal window of the
+    // program) is open is not offered, and the address being filed stays as it is.
+    if (m_offering || QApplication::activeModalWidget())
+        return result;
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    const QMimeData* data = clipboard->mimeData(QClipboard::Clipboard);
+    const bool hasText = data && data->hasText();
+    const QString copied = hasText ? data->text() : QString();
+    std::optional<std::string> offer;
+    try {
+        offer = CopiedTextToOffer(copied, hasText);
+    } catch (const std::exception& error) {
+        // A file mask that cannot be read: reported, and nothing offered.
+        showErrorMessage(error.what());
+        return result;
+    }
+    if (!offer)
+        return result;
+
+    m_offering = true;
+    try {
+        DialogWindow->SetAddress(*offer);
+        a_link_addExecute();
+    } catch (...) {
+        m_offering = false;
+        throw;
+    }
+    m_offering = false;
+    return result;
+}
+
+std::optional<std::string> TForm1::CopiedTextToOffer(const QString& copied, bool hasText)
+{
+    if (!DialogWindow)
+        return std::nullopt;
+    if (!DialogWindow->ClipboardHook())
+        return std::nullopt;
+    if (isVisible() && !isMinimized())
+        return std::nullopt;
+    // Outside input: a text far longer than any link is passed over before any work on it.
+    if (copied.size() > kLongestCopiedLink)
+        return std::nullopt;
+    const QString upToZero = copied.left(copied.indexOf(QChar(u'\0')));
+    const std::string text = fromQString(upToZero);
+    std::string test = platform::AnsiLowerCase(text);
+
+    if (m_addressIndex.Contains(TreeView->Items(), test))
+        return std::nullopt;
+    test = CutFragmentAndQuery(std::move(test));
+    bool maskMatched = false;
+    // Every mask is tried, so one that cannot be read is found even after a match.
+    for (const std::string& mask : FileMasks)
+        maskMatched = platform::MatchesMask(test, mask) || maskMatched;
+    if (!hasText)
+        return std::nullopt;
+
+    TClipboardKinds kinds;
+    kinds.files = DialogWindow->ClipboardHookFiles();
+    kinds.http = DialogWindow->ClipboardHookHTTP();
+    kinds.mail = DialogWindow->ClipboardHookMailTo();
+    kinds.ftp = DialogWindow->ClipboardHookFTP();
+    if (CopiedLinkKind(test, maskMatched, kinds) == TLinkKind::None)
+        return std::nullopt;
+    return text;
+}

@@ -1,0 +1,179 @@
+#include "dialog/DialogFixture.h"
+#include "platform/Errors.h"
+
+#include <QApplication>
+#include <QClipboard>
+
+using testing_support::UserText;
+
+namespace {
+
+class ClipboardWatcherTest : public DialogFixture
+{
+protected:
+    void SetUp() override
+    {
+        createWindows();
+        TTovTreeNode* stored = items().AddChild(nullptr, "Stored");
+        stored->LinkAddresses().Add("http://Stored.example/");
+        stored->LinkDescriptions().Add("");
+        form->FileMasks = {"*.html", "*.htm", "*.asp", "*.php3"};
+    }
+
+    std::optional<std::string> offer(const std::string& copied, bool hasText = true)
+    {
+        return form->CopiedTextToOffer(toQString(copied), hasText);
+    }
+
+    static void copy(const QString& text) { QGuiApplication::clipboard()->setText(text, QClipboard::Clipboard); }
+};
+
+// Another window in the viewer chain, which hands every message on.
+class OtherViewer : public platform::ClipboardViewer
+{
+public:
+    platform::ClipboardMessageResult WMDrawClipboard() override
+    {
+        ++changes;
+        return platform::SendDrawClipboard(next);
+    }
+    platform::ClipboardMessageResult WMChangeCBChain(ClipboardViewer* removed, ClipboardViewer* following) override
+    {
+        if (removed == next) {
+            next = following;
+            return 0;
+        }
+        return platform::SendChangeCBChain(next, removed, following);
+    }
+    ClipboardViewer* next = nullptr;
+    int changes = 0;
+};
+
+struct Decision
+{
+    const char* copied;
+    bool offered;
+};
+
+} // namespace
+
+TEST_F(ClipboardWatcherTest, DecidesOnCopiedTextsWhileHidden)
+{
+    const Decision decisions[] = {
+        {"http://a.b/", true},
+        {"http://a.b/c.html?x=1#top", true},
+        {"HTTP://A.B/C.HTML", true}, // lower-cased before the tests: a document
+        {"http://a.b/c.jpg", false},
+        {"ftp://a.b/pub/", true},
+        {"mailto:x@y.z", true},
+        {"x@y.z", false},
+        {"http://STORED.example/", false},
+        {" http://a.b/", false},
+        {"c:\\docs\\page.html", false},
+        {"", false},
+    };
+    for (const Decision& d : decisions) {
+        const std::optional<std::string> offered = offer(d.copied);
+        EXPECT_EQ(offered.has_value(), d.offered) << d.copied;
+        if (offered)
+            EXPECT_EQ(*offered, d.copied) << "the address is offered as copied";
+    }
+    EXPECT_FALSE(offer("http://a.b/", false)) << "no text on the clipboard";
+}
+
+TEST_F(ClipboardWatcherTest, SwitchesAndTheVisibleWindowOfferNothing)
+{
+    form->show();
+    EXPECT_FALSE(offer("http://a.b/")) << "the window is on screen";
+    form->hide();
+    dialog->cbControls->setChecked(false);
+    EXPECT_FALSE(offer("http://a.b/"));
+    dialog->cbControls->setChecked(true);
+    dialog->cbCHTTP->setChecked(false);
+    EXPECT_FALSE(offer("http://a.b/"));
+    EXPECT_TRUE(offer("ftp://a.b/"));
+    dialog->cbCFTP->setChecked(false);
+    dialog->cbCMail->setChecked(false);
+    dialog->cbCFiles->setChecked(false);
+    for (const char* copied : {"ftp://a.b/", "mailto:x@y.z", "http://a.b/c.html"})
+        EXPECT_FALSE(offer(copied)) << copied;
+}
+
+TEST_F(ClipboardWatcherTest, WithoutMasksNoDocumentIsOffered)
+{
+    form->FileMasks.clear();
+    EXPECT_FALSE(offer("http://a.b/c.html"));
+    EXPECT_TRUE(offer("http://a.b/"));
+    form->FileMasks = {"", "*.HTML", ""};
+    EXPECT_TRUE(offer("http://a.b/c.html")) << "masks match without regard to case";
+}
+
+TEST_F(ClipboardWatcherTest, HostileTextsAreHandledWithoutFreezing)
+{
+    const std::string huge = "http://a.b/" + std::string(50 * 1024 * 1024, 'x');
+    EXPECT_FALSE(offer(huge));
+    const std::string justOverLimit = "http://a.b/" + std::string(TForm1::kLongestCopiedLink, 'x');
+    EXPECT_FALSE(offer(justOverLimit));
+    const std::string withZero("http://a.b/\0rest", 16);
+    EXPECT_EQ(form->CopiedTextToOffer(QString::fromUtf8(withZero.data(), 16), true), "http://a.b/");
+    EXPECT_TRUE(offer(UserText("http://пример.рф/")));
+    EXPECT_FALSE(offer("\xff\xfe http://a.b/")) << "bytes of no text";
+}
+
+TEST_F(ClipboardWatcherTest, UnreadableMaskIsReportedAndNothingOffered)
+{
+    form->FileMasks = {"*.html", "[abc"};
+    EXPECT_THROW(offer("http://a.b/c.html"), EMaskError);
+    questions.answerMessage(MessageAnswer::Ok);
+    copy(QStringLiteral("http://a.b/c.html"));
+    ASSERT_EQ(questions.messages().size(), 1u);
+    EXPECT_EQ(questions.asked[0].icon, MessageIcon::Error);
+    EXPECT_FALSE(dialog->isVisible());
+}
+
+TEST_F(ClipboardWatcherTest, ACopiedLinkOpensTheLinkPanelWithTheAddressOnce)
+{
+    bool opened = false;
+    whileOpen([] { copy(QStringLiteral("http://New.Site/Page?q=1")); },
+              [&] {
+                  opened = true;
+                  EXPECT_TRUE(dialog->PanelLink->isVisible());
+                  EXPECT_EQ(text(dialog->eAddress->text()), "http://New.Site/Page?q=1");
+                  EXPECT_TRUE(dialog->eDesc->toPlainText().isEmpty());
+                  // A further copy while the offer is open changes nothing.
+                  copy(QStringLiteral("http://other.site/"));
+                  EXPECT_EQ(text(dialog->eAddress->text()), "http://New.Site/Page?q=1");
+              });
+    EXPECT_TRUE(opened);
+
+    // An address the collection holds is not offered: no dialog, nothing asked.
+    copy(QStringLiteral("http://stored.EXAMPLE/"));
+    EXPECT_FALSE(dialog->isVisible());
+}
+
+TEST_F(ClipboardWatcherTest, NotificationsTravelTheChainAndSurviveAViewerLeaving)
+{
+    OtherViewer first;
+    OtherViewer second;
+    first.next = platform::SetClipboardViewer(&first);
+    EXPECT_EQ(first.next, form.get());
+    second.next = platform::SetClipboardViewer(&second);
+    dialog->cbControls->setChecked(false);
+
+    platform::ClipboardChanged();
+    EXPECT_EQ(first.changes, 2) << "joining notifies at once, then the change";
+    EXPECT_EQ(second.changes, 2);
+
+    // The viewer right after the head leaves: the head takes its follower.
+    platform::ChangeClipboardChain(&first, first.next);
+    EXPECT_EQ(second.next, form.get());
+    platform::ClipboardChanged();
+    EXPECT_EQ(first.changes, 2);
+    EXPECT_EQ(second.changes, 3);
+
+    // A viewer after the main window leaves: the window takes its follower.
+    OtherViewer last;
+    platform::ChangeClipboardChain(&second, second.next);
+    EXPECT_EQ(platform::ClipboardViewerHead(), form.get());
+    EXPECT_EQ(form->NextViewer, nullptr);
+}
