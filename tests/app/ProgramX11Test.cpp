@@ -1,3 +1,7 @@
+#include "model/CollectionFile.h"
+#include "model/TTovTreeNodes.h"
+#include "settings/SettingsKey.h"
+#include "settings/TovTools.h"
 #include "support/TestEnvironment.h"
 
 #include <QProcess>
@@ -42,6 +46,16 @@ bool waitFor(const std::function<bool()>& condition, int milliseconds = 10000)
     return condition();
 }
 
+// A window manager names its check window on the root window; the name outlives a manager
+// that was killed, so the window itself must exist too.
+bool windowManagerRunning()
+{
+    const std::string property = run("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null");
+    const std::size_t hash = property.find("# ");
+    return hash != std::string::npos &&
+           run("xwininfo -id " + property.substr(hash + 2) + " >/dev/null 2>&1 && echo yes") == "yes";
+}
+
 class ProgramX11Test : public testing::Test
 {
 protected:
@@ -49,10 +63,10 @@ protected:
     {
         ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs an X server";
         // A window manager, which minimises and activates windows as a desktop does.
-        if (run("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") == std::string::npos) {
+        if (!windowManagerRunning()) {
             m_windowManager.start(QStringLiteral("openbox"), {});
             ASSERT_TRUE(m_windowManager.waitForStarted()) << "openbox is not installed";
-            waitFor([] { return run("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos; });
+            ASSERT_TRUE(waitFor(windowManagerRunning));
         }
         // A tray host along the top left corner, its first icon at (12, 12).
         m_tray.start(QStringLiteral("trayer"),
@@ -78,9 +92,13 @@ protected:
             m_program.kill();
             m_program.waitForFinished();
         }
+        // Ended politely, so they take their marks off the root window.
         for (QProcess* helper : {&m_tray, &m_windowManager}) {
-            helper->kill();
-            helper->waitForFinished();
+            helper->terminate();
+            if (!helper->waitForFinished(3000)) {
+                helper->kill();
+                helper->waitForFinished();
+            }
         }
     }
 
@@ -88,6 +106,26 @@ protected:
     {
         m_program.start(QStringLiteral(PELVOR_PROGRAM), arguments);
         ASSERT_TRUE(m_program.waitForStarted());
+    }
+
+    // The visible windows of the running program, less its tray icon (a window of its own,
+    // named after the program, that the tray host shows).
+    std::string visibleWindows() const
+    {
+        std::string windows;
+        const std::string ids =
+            run("xdotool search --onlyvisible --pid " + std::to_string(m_program.processId()) + " 2>/dev/null");
+        std::size_t start = 0;
+        while (start < ids.size()) {
+            std::size_t end = ids.find('\n', start);
+            if (end == std::string::npos)
+                end = ids.size();
+            const std::string id = ids.substr(start, end - start);
+            if (!id.empty() && run("xdotool getwindowname " + id) != "pelvor")
+                windows += (windows.empty() ? "" : " ") + id;
+            start = end + 1;
+        }
+        return windows;
     }
 
     // The visible windows of the program with this title.
@@ -127,4 +165,55 @@ TEST_F(ProgramX11Test, MainWindowHidesToTheTrayAndComesBack)
         "; xdotool key --clearmodifiers alt+x");
     EXPECT_TRUE(m_program.waitForFinished(10000)) << "Alt+X did not end the program";
     EXPECT_EQ(m_program.exitCode(), 0);
+}
+
+TEST_F(ProgramX11Test, LinkCopiedElsewhereIsOfferedWhileTheWindowHidesInTheTray)
+{
+    // A collection that holds one address, opened as the last file of a normal run.
+    const std::string collection = (m_home.path() / "links.plv").string();
+    {
+        TTovTreeNodes nodes;
+        TTovTreeNode* stored = nodes.AddChild(nullptr, "Stored");
+        stored->LinkAddresses().Add("http://stored.example/");
+        stored->LinkDescriptions().Add("kept");
+        SaveToFile(nodes, collection);
+        testing_support::ScopedEnvironment registry("PELVOR_REGISTRY", m_home.path() / "registry");
+        CreateUserKey(SettingsKey);
+        WriteUserString(SettingsKey, "LastFile", collection);
+    }
+    startProgram();
+    const std::string title = "Кламбир v1.4 - " + collection;
+    std::string window;
+    ASSERT_TRUE(waitFor([&] { return !(window = visibleWindow(title)).empty(); }));
+    run("xdotool windowminimize " + window);
+    ASSERT_TRUE(waitFor([&] { return visibleWindows().empty(); }))
+        << run("for w in " + visibleWindows() + "; do xdotool getwindowname $w; xwininfo -id $w | grep -E 'Width|Height|Map'; done");
+
+    // An address the collection holds, in other letter case: nothing is offered.
+    run("printf 'http://STORED.example/' | xclip -selection clipboard >/dev/null 2>&1");
+    QThread::msleep(1500);
+    EXPECT_TRUE(visibleWindows().empty()) << "a stored address was offered";
+
+    run("printf 'http://copied.example/page' | xclip -selection clipboard >/dev/null 2>&1");
+    std::string offer;
+    ASSERT_TRUE(waitFor([&] { return !(offer = visibleWindows()).empty(); })) << "no dialog offered the link";
+    // Ctrl+Enter files it under the selected category.
+    offer = offer.substr(0, offer.find(' '));
+    run("xdotool windowactivate --sync " + offer + " 2>/dev/null; xdotool key --clearmodifiers ctrl+Return");
+    ASSERT_TRUE(waitFor([&] { return visibleWindows().empty(); }))
+        << "the dialog stayed open: " << run("xdotool getwindowname " + offer);
+
+    // Back from the tray, save and leave.
+    run("xdotool mousemove 12 12 click --repeat 2 --delay 100 1");
+    ASSERT_TRUE(waitFor([&] { return !(window = visibleWindow(title)).empty(); }));
+    run("xdotool windowactivate --sync " + window + " 2>/dev/null; xdotool key --clearmodifiers ctrl+s; sleep 0.5; "
+        "xdotool key --clearmodifiers alt+x");
+    ASSERT_TRUE(m_program.waitForFinished(10000));
+
+    TTovTreeNodes saved;
+    LoadFromFile(saved, collection);
+    ASSERT_EQ(saved.Count(), 1);
+    const TStringList& links = saved.GetFirstNode()->LinkAddresses();
+    ASSERT_EQ(links.Count(), 2);
+    EXPECT_EQ(links[1], "http://copied.example/page");
 }
