@@ -56,7 +56,8 @@ FileDialogOptions TForm1::exchangeDialog(FileDialogMode mode) const
 
 void TForm1::file_importClick()
 {
-    const std::optional<std::string> chosen = modalQuestions().fileDialog(exchangeDialog(FileDialogMode::Open));
+    const std::optional<std::string> chosen =
+        modalQuestions().fileDialog(exchangeDialog(FileDialogMode::Open));
     if (!chosen)
         return;
 
@@ -75,7 +76,8 @@ void TForm1::file_importClick()
             throw;
         }
         const auto icon = std::find(IconNames.begin(), IconNames.end(), kImportedIcon);
-        const int index = icon == IconNames.end() ? -1 : static_cast<int>(std::distance(IconNames.begin(), icon));
+        const int index =
+            icon == IconNames.end() ? -1 : static_cast<int>(std::distance(IconNames.begin(), icon));
         category->SetImageName(index < 0 ? std::string() : std::string(kImportedIcon));
         category->SetImageIndex(index);
         category->SetSelectedIndex(index);
@@ -87,8 +89,8 @@ void TForm1::file_importClick()
     std::string text = KeptText("ImportDone");
     text = formatMessage(text, static_cast<long long>(summary.categories));
     text = formatMessage(text, static_cast<long long>(summary.links));
-    text = formatMessage(text, static_cast<long long>(summary.separators + summary.feeds + summary.queries +
-                                                      summary.others));
+    text = formatMessage(
+        text, static_cast<long long>(summary.separators + summary.feeds + summary.queries + summary.others));
     modalQuestions().messageBox(nullptr, menuText(file_import), text, MessageButtons::Ok, MessageIcon::None);
 }
 

@@ -19,13 +19,14 @@ namespace {
 const std::string kData = std::string(PELVOR_TEST_DATA) + "/exchange/";
 
 // nested.xbel: two folders, four bookmarks (one outside the folders), a separator and an alias.
-const char* const kNestedTree = "nested\n"
-                                "- file:///home/user | Home\n"
-                                "  Projects\n"
-                                "  - https://kde.org/ | KDE & friends\\r\\nDesktop environment\\r\\nand applications\n"
-                                "  - https://example.org/no-title | \n"
-                                "    Документация\n"
-                                "    - https://docs.kde.org/?lang=ru&x=<1> | Справка\n";
+const char* const kNestedTree =
+    "nested\n"
+    "- file:///home/user | Home\n"
+    "  Projects\n"
+    "  - https://kde.org/ | KDE & friends\\r\\nDesktop environment\\r\\nand applications\n"
+    "  - https://example.org/no-title | \n"
+    "    Документация\n"
+    "    - https://docs.kde.org/?lang=ru&x=<1> | Справка\n";
 
 class ExchangeCommandsTest : public ProgramFixture
 {
@@ -83,7 +84,8 @@ TEST_F(ExchangeCommandsTest, MenuItemsStandBeforeExitWithTheirCaptionsAndPicture
     QStringList names;
     for (const QAction* action : form->pv_file->actions())
         names << (action->isSeparator() ? QStringLiteral("-") : action->objectName());
-    EXPECT_EQ(names.join(u','), u"file_new,file_open,file_save,file_saveas,-,file_import,file_export,-,file_exit");
+    EXPECT_EQ(names.join(u','),
+              u"file_new,file_open,file_save,file_saveas,-,file_import,file_export,-,file_exit");
     EXPECT_EQ(fromQString(form->file_import->text()), "&MFileImport (en)");
     EXPECT_EQ(fromQString(form->file_export->text()), "&MFileExport (en)");
     EXPECT_FALSE(form->file_import->icon().isNull());
@@ -134,9 +136,9 @@ TEST_F(ExchangeCommandsTest, FileThatCannotBeImportedRaisesAndChangesNothing)
 {
     TempDir dir;
     WriteFile(dir.file("places.txt"), ReadFile(kData + "nested.xbel"));
-    const std::string files[] = {kData + "damaged/empty.html", kData + "damaged/truncated.xbel",
+    const std::string files[] = {kData + "damaged/empty.html",    kData + "damaged/truncated.xbel",
                                  kData + "damaged/web-page.html", kData + "damaged/opml.xbel",
-                                 dir.file("missing.html"), dir.file("places.txt")};
+                                 dir.file("missing.html"),        dir.file("places.txt")};
     const std::string before = tree();
     TTovTreeNode* selected = form->TreeView->Selected();
     for (const std::string& file : files) {
@@ -181,7 +183,8 @@ TEST_P(ExchangeRoundTrip, ExportedFileImportsAsTheSameTree)
     EXPECT_EQ(questions.messages().back(), "4 categories, 3 links, 0 skipped");
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, ExchangeRoundTrip, testing::Values("links.html", "links.htm", "links.xbel"));
+INSTANTIATE_TEST_SUITE_P(Formats, ExchangeRoundTrip,
+                         testing::Values("links.html", "links.htm", "links.xbel"));
 
 TEST_F(ExchangeCommandsTest, ExportKeepsTheChosenNameAndWritesHtmlForAnotherExtension)
 {
