@@ -141,6 +141,7 @@ void TForm1::connectHandlers()
     connect(tray_restore, &QAction::triggered, this, [this] { OnRestore(); });
     connectEditCommands();
     connectDialogCommands();
+    connectExchangeCommands();
 }
 
 void TForm1::FormCreate()

@@ -19,6 +19,8 @@ class QMenu;
 class QTimer;
 class TImageList;
 class TTovTreeNode;
+struct FileDialogOptions;
+enum class FileDialogMode;
 
 // The main window: the category tree, the links of the selected category, the menus, the
 // small buttons and the tray icon. Its handlers are split over several source files by
@@ -54,6 +56,11 @@ public:
     void file_saveasClick();
     void FormCloseQuery(bool& canClose);
     void file_exitClick();
+
+    // Bookmark files of browsers (TForm1Exchange.cpp): Import adds a file's tree under a new
+    // top-level category, Export writes the whole collection.
+    void file_importClick();
+    void file_exportClick();
 
     // Languages.
     void AddLanguageFile(const std::string& fileName);
@@ -114,6 +121,8 @@ protected:
 
 private:
     void connectHandlers();
+    void connectExchangeCommands();
+    FileDialogOptions exchangeDialog(FileDialogMode mode) const;
     void createTray();
     void chooseStartLanguage();
     void watchForTray();

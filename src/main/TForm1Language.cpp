@@ -16,13 +16,14 @@
 namespace {
 
 // The texts kept for the other windows and messages, in the order they are looked up.
-constexpr std::array<const char*, 32> kKeptTextKeys = {
+constexpr std::array<const char*, 34> kKeptTextKeys = {
     "Cancel", "Apply", "URL", "Description", "ClipBoardHook", "Run", "AutoRun", "RunMinimize",
     "LoadLastFile", "ControlOptions", "HookHTTP", "HookFTP", "HookMailTo", "HookFiles",
     "AboutUpdate", "AboutHome", "AboutMail2Author", "LinkCollections", "AllFiles",
     "NewCollectionName", "Category", "Confirmation", "SureToDeleteCategory", "SureToDeleteLink",
     "Install", "Uninstall", "UninstallComplete", "CreateShortcutOnDesktop",
-    "CreateShortcutInQuickLaunch", "AssociateWithPelvor", "NotSaved", "CategoryRequired"};
+    "CreateShortcutInQuickLaunch", "AssociateWithPelvor", "NotSaved", "CategoryRequired",
+    "BookmarkFiles", "ImportDone"};
 
 const std::string kEmpty;
 
@@ -125,6 +126,8 @@ void TForm1::ApplyLanguage(const std::string& path)
     setCaption(file_save, text("MFileSave"));
     setCaption(tray_save, caption(file_save));
     setCaption(file_saveas, text("MFileSaveAs"));
+    setCaption(file_import, text("MFileImport"));
+    setCaption(file_export, text("MFileExport"));
     setCaption(file_exit, text("MFileExit"));
     setCaption(pv_edit, text("MEdit"));
     setCaption(a_image_change, text("MEditImageEdit"));

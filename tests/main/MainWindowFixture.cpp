@@ -58,9 +58,10 @@ ProgramFixture::Entries ProgramFixture::languageEntries(const std::string& tag)
         "AllFiles", "NewCollectionName", "Category", "Confirmation", "SureToDeleteCategory",
         "SureToDeleteLink", "Install", "Uninstall", "UninstallComplete",
         "CreateShortcutOnDesktop", "CreateShortcutInQuickLaunch", "AssociateWithPelvor",
-        "NotSaved"};
+        "NotSaved", "BookmarkFiles", "ImportDone"};
     static const char* const kMenus[] = {
-        "MFile", "MFileNew", "MFileOpen", "MFileSave", "MFileSaveAs", "MFileExit", "MEdit",
+        "MFile", "MFileNew", "MFileOpen", "MFileSave", "MFileSaveAs", "MFileImport", "MFileExport",
+        "MFileExit", "MEdit",
         "MEditImageEdit", "MEditImageClear", "MEditAddCategory", "MEditAddSubCategory",
         "MEditDelCategory", "MEditAddLink", "MEditDelLink", "MEditModifyLink",
         "MEditCopy2Clipboard", "MEditMoveUp", "MEditMoveDown", "MOptions", "MOptionsSettings",

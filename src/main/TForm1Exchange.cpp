@@ -1,0 +1,131 @@
+#include "main/TForm1.h"
+
+// Import and Export of bookmark files of browsers. The program is built without them where
+// the bookmark library is missing (PELVOR_WITH_EXCHANGE unset): the two menu items go then.
+
+#ifdef PELVOR_WITH_EXCHANGE
+
+#include "controls/ModalQuestions.h"
+#include "controls/QtText.h"
+#include "exchange/Bookmarks.h"
+#include "main/Globals.h"
+#include "main/LinkRules.h"
+#include "platform/Errors.h"
+
+#include <QDir>
+
+#include <algorithm>
+#include <filesystem>
+#include <iterator>
+
+namespace {
+
+// The icon of a category that holds an imported file, when the icon set has it.
+constexpr const char* kImportedIcon = "BOOKMARK.BMP";
+
+std::string menuText(const QAction* item)
+{
+    return StripAmpersands(fromQString(item->text()));
+}
+
+// Ends the tree's update block however the import ends.
+class UpdateBlock
+{
+public:
+    explicit UpdateBlock(TTovTreeNodes& nodes) : m_nodes(nodes) { m_nodes.BeginUpdate(); }
+    ~UpdateBlock() { m_nodes.EndUpdate(); }
+    UpdateBlock(const UpdateBlock&) = delete;
+    UpdateBlock& operator=(const UpdateBlock&) = delete;
+
+private:
+    TTovTreeNodes& m_nodes;
+};
+
+} // namespace
+
+FileDialogOptions TForm1::exchangeDialog(FileDialogMode mode) const
+{
+    FileDialogOptions options;
+    options.mode = mode;
+    options.title = menuText(mode == FileDialogMode::Open ? file_import : file_export);
+    // Browsers leave their bookmark files in the user's folders, never in the program's.
+    options.initialFolder = fromQString(QDir::homePath());
+    options.filter = KeptText("BookmarkFiles") + "|*.html;*.htm;*.xbel|" + KeptText("AllFiles") + "|*.*";
+    return options;
+}
+
+void TForm1::file_importClick()
+{
+    const std::optional<std::string> chosen =
+        modalQuestions().fileDialog(exchangeDialog(FileDialogMode::Open));
+    if (!chosen)
+        return;
+
+    // The file's tree goes under a category of its own, added last, so nothing the collection
+    // held changes. A file that cannot be read takes that category away again.
+    TTovTreeNodes& items = TreeView->Items();
+    TTovTreeNode* category = nullptr;
+    exchange::ImportSummary summary;
+    {
+        UpdateBlock block(items);
+        category = items.AddChild(nullptr, std::filesystem::path(*chosen).stem().string());
+        try {
+            summary = exchange::ImportBookmarks(*chosen, items, category);
+        } catch (...) {
+            items.Delete(category);
+            throw;
+        }
+        const auto icon = std::find(IconNames.begin(), IconNames.end(), kImportedIcon);
+        const int index =
+            icon == IconNames.end() ? -1 : static_cast<int>(std::distance(IconNames.begin(), icon));
+        category->SetImageName(index < 0 ? std::string() : std::string(kImportedIcon));
+        category->SetImageIndex(index);
+        category->SetSelectedIndex(index);
+    }
+    Modified = true;
+    TreeView->SetSelected(category);
+    TreeViewClick(TreeView);
+
+    std::string text = KeptText("ImportDone");
+    text = formatMessage(text, static_cast<long long>(summary.categories));
+    text = formatMessage(text, static_cast<long long>(summary.links));
+    text = formatMessage(
+        text, static_cast<long long>(summary.separators + summary.feeds + summary.queries + summary.others));
+    modalQuestions().messageBox(nullptr, menuText(file_import), text, MessageButtons::Ok, MessageIcon::None);
+}
+
+void TForm1::file_exportClick()
+{
+    FileDialogOptions options = exchangeDialog(FileDialogMode::Save);
+    const std::string collection = CurrentFile.empty() ? std::string("Untitled.PLV") : CurrentFile;
+    options.fileName = std::filesystem::path(collection).stem().string() + ".html";
+    options.defaultExtension = "html";
+    const std::optional<std::string> chosen = modalQuestions().fileDialog(options);
+    if (!chosen)
+        return;
+    // A name the dialog accepted is written as it stands: with an extension of neither format
+    // the file gets the format the dialog offers first, the browsers' HTML.
+    const auto format = exchange::FormatFromFileName(*chosen).value_or(exchange::BookmarkFormat::Netscape);
+    exchange::ExportBookmarks(TreeView->Items(), *chosen, format);
+}
+
+void TForm1::connectExchangeCommands()
+{
+    connect(file_import, &QAction::triggered, this, [this] { file_importClick(); });
+    connect(file_export, &QAction::triggered, this, [this] { file_exportClick(); });
+}
+
+#else
+
+void TForm1::connectExchangeCommands()
+{
+    // The items and the separator that follows them.
+    const QList<QAction*> items = pv_file->actions();
+    const qsizetype export_ = items.indexOf(file_export);
+    if (export_ >= 0 && export_ + 1 < items.size() && items[export_ + 1]->isSeparator())
+        pv_file->removeAction(items[export_ + 1]);
+    pv_file->removeAction(file_import);
+    pv_file->removeAction(file_export);
+}
+
+#endif
