@@ -1,9 +1,11 @@
 #include "app/StartUp.h"
 #include "app/TApplication.h"
+#include "platform/DisplaySession.h"
 #include "platform/ProgramFolder.h"
 
 int main(int argc, char** argv)
 {
+    platform::PrepareDisplaySession();
     TApplication application(argc, argv);
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i)
