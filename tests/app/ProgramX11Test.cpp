@@ -1,3 +1,6 @@
+#include "lang/LangValue.h"
+#include "platform/FileSearch.h"
+#include "platform/Text.h"
 #include "support/TestEnvironment.h"
 
 #include <QProcess>
@@ -9,6 +12,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -90,6 +94,32 @@ protected:
         ASSERT_TRUE(m_program.waitForStarted());
     }
 
+    // The setup window's title on a first start: the program's name and the first language's
+    // text of "Install", the language the program applies when none is stored.
+    static std::string setupTitle()
+    {
+        const std::string program = PELVOR_PROGRAM;
+        const std::string folder = program.substr(0, program.rfind('/') + 1);
+        std::string first;
+        platform::EnumFiles(folder, "*.LNG", [&first](const std::string& name) {
+            if (first.empty())
+                first = name;
+        });
+        return "Кламбир v1.4 - " + platform::ToUtf8(LangValue(folder + first, "Install"));
+    }
+
+    // Waits for the setup window of a first start and presses its OK button with the mouse.
+    void passSetup()
+    {
+        std::string setup;
+        ASSERT_TRUE(waitFor([&] { return !(setup = visibleWindow(setupTitle())).empty(); }))
+            << "the setup window did not appear";
+        if (const char* shot = std::getenv("PELVOR_SETUP_SCREENSHOT"))
+            run("import -window root '" + std::string(shot) + "'");
+        run("xdotool mousemove --window " + setup + " 197 153 click 1");
+        ASSERT_TRUE(waitFor([&] { return visibleWindow(setupTitle()).empty(); })) << "OK did not close setup";
+    }
+
     // The visible windows of the program with this title.
     static std::string visibleWindow(const std::string& title)
     {
@@ -104,9 +134,19 @@ protected:
 
 } // namespace
 
+TEST_F(ProgramX11Test, FirstStartWalksThroughSetupIntoTheMainWindow)
+{
+    startProgram();
+    passSetup();
+    const std::string title = "Кламбир v1.4 - Untitled.PLV";
+    EXPECT_TRUE(waitFor([&] { return !visibleWindow(title).empty(); })) << "the main window did not appear";
+    EXPECT_TRUE(std::filesystem::exists(m_home.path() / "registry" / "HKEY_CURRENT_USER.reg"));
+}
+
 TEST_F(ProgramX11Test, MainWindowHidesToTheTrayAndComesBack)
 {
     startProgram();
+    passSetup();
     const std::string title = "Кламбир v1.4 - Untitled.PLV";
     std::string window;
     ASSERT_TRUE(waitFor([&] { return !(window = visibleWindow(title)).empty(); }))
