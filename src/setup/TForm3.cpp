@@ -38,7 +38,8 @@ void TForm3::ApplySetupTexts()
     cbInsShortCut->setText(toQString(m_mainForm.KeptText("CreateShortcutOnDesktop")));
     cbInsQuick->setText(toQString(m_mainForm.KeptText("CreateShortcutInQuickLaunch")));
     cbInsType->setText(toQString(m_mainForm.KeptText("AssociateWithPelvor")));
-    setWindowTitle(toQString(std::string(ProgramTitle) + " - " + m_mainForm.KeptText("Install")));
+    // Each part by itself: the language's text may be in another code page than the name.
+    setWindowTitle(toQString(std::string(ProgramTitle) + " - ") + toQString(m_mainForm.KeptText("Install")));
 }
 
 void TForm3::cbLanguageChange(int index)

@@ -134,15 +134,6 @@ protected:
 
 } // namespace
 
-TEST_F(ProgramX11Test, FirstStartWalksThroughSetupIntoTheMainWindow)
-{
-    startProgram();
-    passSetup();
-    const std::string title = "Кламбир v1.4 - Untitled.PLV";
-    EXPECT_TRUE(waitFor([&] { return !visibleWindow(title).empty(); })) << "the main window did not appear";
-    EXPECT_TRUE(std::filesystem::exists(m_home.path() / "registry" / "HKEY_CURRENT_USER.reg"));
-}
-
 TEST_F(ProgramX11Test, MainWindowHidesToTheTrayAndComesBack)
 {
     startProgram();
@@ -167,4 +158,13 @@ TEST_F(ProgramX11Test, MainWindowHidesToTheTrayAndComesBack)
         "; xdotool key --clearmodifiers alt+x");
     EXPECT_TRUE(m_program.waitForFinished(10000)) << "Alt+X did not end the program";
     EXPECT_EQ(m_program.exitCode(), 0);
+}
+
+TEST_F(ProgramX11Test, FirstStartWalksThroughSetupIntoTheMainWindow)
+{
+    startProgram();
+    passSetup();
+    const std::string title = "Кламбир v1.4 - Untitled.PLV";
+    EXPECT_TRUE(waitFor([&] { return !visibleWindow(title).empty(); })) << "the main window did not appear";
+    EXPECT_TRUE(std::filesystem::exists(m_home.path() / "registry" / "HKEY_CURRENT_USER.reg"));
 }

@@ -39,6 +39,12 @@ protected:
 
 TEST_F(RemovalTest, UnRemovesWhatSetupInstalledAndLeavesClassAndAutorun)
 {
+    // "Удаление" in Windows-1251, as the shipped Russian file has it.
+    Entries language = languageEntries("en");
+    for (auto& [key, text] : language)
+        if (key == "Uninstall")
+            text = "\xD3\xE4\xE0\xEB\xE5\xED\xE8\xE5";
+    writeLanguage("English.lng", language);
     installEverything();
     questions.answerMessage(MessageAnswer::Cancel);
     const auto shown = onSetupWindow([](TForm3& setup) { pressExit(setup); });
@@ -57,7 +63,7 @@ TEST_F(RemovalTest, UnRemovesWhatSetupInstalledAndLeavesClassAndAutorun)
         << "the collection type no longer opens with the program";
 
     ASSERT_EQ(questions.asked.size(), 1u);
-    EXPECT_EQ(questions.asked[0].caption, "Кламбир v1.4 - Uninstall (en)");
+    EXPECT_EQ(questions.asked[0].caption, "Кламбир v1.4 - Удаление");
     EXPECT_EQ(questions.asked[0].text, "UninstallComplete (en)");
     EXPECT_EQ(questions.asked[0].buttons, MessageButtons::OkCancel);
     EXPECT_EQ(questions.asked[0].icon, MessageIcon::None);

@@ -185,7 +185,12 @@ TEST_F(SetupTest, MissingDesktopFolderWritesNoShortcutAtTheRoot)
 
 TEST_F(SetupTest, LanguageBoxSwitchesBothWindowsAndOkStoresIt)
 {
-    writeLanguage("Russian.lng", languageEntries("ru"));
+    // The Russian file in Windows-1251, as the shipped one: "Установка".
+    Entries russian = languageEntries("ru");
+    for (auto& [key, text] : russian)
+        if (key == "Install")
+            text = "\xD3\xF1\xF2\xE0\xED\xEE\xE2\xEA\xE0";
+    writeLanguage("Russian.lng", russian);
     std::string title, exitButton, menuExit, chosen;
     const auto shown = onSetupWindow([&](TForm3& setup) {
         const int russian = setup.cbLanguage->findText(QStringLiteral("ru"));
@@ -201,7 +206,7 @@ TEST_F(SetupTest, LanguageBoxSwitchesBothWindowsAndOkStoresIt)
     });
     start();
     ASSERT_TRUE(*shown);
-    EXPECT_EQ(title, "Кламбир v1.4 - Install (ru)");
+    EXPECT_EQ(title, "Кламбир v1.4 - Установка");
     EXPECT_EQ(exitButton, "&MFileExit (ru)");
     EXPECT_EQ(menuExit, "&MFileExit (ru)");
     EXPECT_EQ(chosen, "Russian.lng");
