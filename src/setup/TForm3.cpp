@@ -35,9 +35,14 @@ void TForm3::ApplySetupTexts()
 {
     bInsExit->setText(m_mainForm.file_exit->text());
     bInsOk->setText(toQString(m_mainForm.KeptText("Apply")));
-    cbInsShortCut->setText(toQString(m_mainForm.KeptText("CreateShortcutOnDesktop")));
-    cbInsQuick->setText(toQString(m_mainForm.KeptText("CreateShortcutInQuickLaunch")));
-    cbInsType->setText(toQString(m_mainForm.KeptText("AssociateWithPelvor")));
+    // A text longer than its box shows in full as the box's tooltip.
+    const auto setBoxText = [](QCheckBox* box, const std::string& text) {
+        box->setText(toQString(text));
+        box->setToolTip(toQString(text));
+    };
+    setBoxText(cbInsShortCut, m_mainForm.KeptText("CreateShortcutOnDesktop"));
+    setBoxText(cbInsQuick, m_mainForm.KeptText("CreateShortcutInQuickLaunch"));
+    setBoxText(cbInsType, m_mainForm.KeptText("AssociateWithPelvor"));
     // Each part by itself: the language's text may be in another code page than the name.
     setWindowTitle(toQString(std::string(ProgramTitle) + " - ") + toQString(m_mainForm.KeptText("Install")));
 }
