@@ -24,4 +24,6 @@ endif()
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-user-dirs, shared-mime-info, desktop-file-utils, libglib2.0-bin")
 # The program's folder ships as one piece: only the install rules of the program and its data.
 set(CPACK_DEB_COMPONENT_INSTALL OFF)
+# The package carries the program without its debugging information.
+set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -88,9 +88,9 @@ protected:
         }
     }
 
-    void startProgram(const QStringList& arguments = {})
+    void startProgram(const QStringList& arguments = {}, const std::string& program = PELVOR_PROGRAM)
     {
-        m_program.start(QStringLiteral(PELVOR_PROGRAM), arguments);
+        m_program.start(QString::fromStdString(program), arguments);
         ASSERT_TRUE(m_program.waitForStarted());
     }
 
@@ -167,4 +167,27 @@ TEST_F(ProgramX11Test, FirstStartWalksThroughSetupIntoTheMainWindow)
     const std::string title = "Кламбир v1.4 - Untitled.PLV";
     EXPECT_TRUE(waitFor([&] { return !visibleWindow(title).empty(); })) << "the main window did not appear";
     EXPECT_TRUE(std::filesystem::exists(m_home.path() / "registry" / "HKEY_CURRENT_USER.reg"));
+}
+
+TEST_F(ProgramX11Test, InstalledCopyWalksThroughSetupThroughItsCommand)
+{
+    testing_support::TempDir prefix;
+    const std::string install = run("'" PELVOR_CMAKE "' --install '" PELVOR_BUILD_DIR "' --prefix '" +
+                                    prefix.path().string() + "' >/dev/null 2>&1 && echo installed");
+    ASSERT_EQ(install, "installed");
+    const std::filesystem::path folder = prefix.path() / "lib" / "pelvor";
+    for (const char* file : {"pelvor", "English.LNG", "Russian.LNG", "pelvor.jpg", "pelvor.png", "ICONS"})
+        EXPECT_TRUE(std::filesystem::exists(folder / file)) << file;
+    EXPECT_FALSE(std::filesystem::is_empty(folder / "ICONS"));
+    const std::filesystem::path command = prefix.path() / "bin" / "pelvor";
+    ASSERT_TRUE(std::filesystem::is_symlink(command));
+    EXPECT_EQ(std::filesystem::canonical(command), std::filesystem::canonical(folder / "pelvor"));
+
+    startProgram({}, command.string());
+    passSetup();
+    EXPECT_TRUE(waitFor([&] { return !visibleWindow("Кламбир v1.4 - Untitled.PLV").empty(); }))
+        << "the main window did not appear";
+    // The uninstall entry names the program in its folder, not the command's link.
+    const std::string machine = testing_support::ReadFile((m_home.path() / "registry" / "HKEY_LOCAL_MACHINE.reg").string());
+    EXPECT_NE(machine.find("\\\"" + (folder / "pelvor").string() + "\\\" /un"), std::string::npos) << machine;
 }
