@@ -16,8 +16,8 @@ int RunRemoval(const TForm1& mainForm)
     DeleteShortcut(ReadUserString(DesktopFolderKey, "Desktop"));
     // Whatever the answer, the removal is done.
     // The language's text may be in another code page than the program's name.
-    modalQuestions().messageBox(nullptr, std::string(ProgramTitle) + " - " + platform::ToUtf8(mainForm.KeptText("Uninstall")),
-                                mainForm.KeptText("UninstallComplete"), MessageButtons::OkCancel,
-                                MessageIcon::None);
+    modalQuestions().messageBox(
+        nullptr, std::string(ProgramTitle) + " - " + platform::ToUtf8(mainForm.KeptText("Uninstall")),
+        mainForm.KeptText("UninstallComplete"), MessageButtons::OkCancel, MessageIcon::None);
     return 0;
 }

@@ -12,12 +12,14 @@ TForm3::TForm3(TForm1& mainForm, QWidget* parent)
 {
     setupUi(this);
     // A plain frame with a title and no buttons in it: no close box, no system menu.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(384, 170);
     connect(bInsExit, &QPushButton::clicked, this, [this] { bInsExitClick(); });
     connect(bInsOk, &QPushButton::clicked, this, [this] { bInsOkClick(); });
     FormCreate();
-    connect(cbLanguage, &QComboBox::currentIndexChanged, this, [this](int index) { cbLanguageChange(index); });
+    connect(cbLanguage, &QComboBox::currentIndexChanged, this,
+            [this](int index) { cbLanguageChange(index); });
 }
 
 TForm3::~TForm3() = default;
@@ -78,6 +80,4 @@ void TForm3::bInsOkClick()
     done(QDialog::Rejected);
 }
 
-void TForm3::reject()
-{
-}
+void TForm3::reject() {}

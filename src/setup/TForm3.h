@@ -44,6 +44,8 @@ private:
 
 // Where setup puts its entries.
 inline constexpr const char* UninstallKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Pelvor";
-inline constexpr const char* DesktopFolderKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
-inline constexpr const char* QuickLaunchKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\GrpConv\\MapGroups";
+inline constexpr const char* DesktopFolderKey =
+    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+inline constexpr const char* QuickLaunchKey =
+    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\GrpConv\\MapGroups";
 inline constexpr const char* ProgramTitle = "Кламбир v1.4";

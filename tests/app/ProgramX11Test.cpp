@@ -56,7 +56,9 @@ protected:
         if (run("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") == std::string::npos) {
             m_windowManager.start(QStringLiteral("openbox"), {});
             ASSERT_TRUE(m_windowManager.waitForStarted()) << "openbox is not installed";
-            waitFor([] { return run("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos; });
+            waitFor([] {
+                return run("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos;
+            });
         }
         // A tray host along the top left corner, its first icon at (12, 12).
         m_tray.start(QStringLiteral("trayer"),
@@ -69,9 +71,12 @@ protected:
 
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("HOME"), QString::fromStdString(m_home.path().string()));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString((m_home.path() / "config").string()));
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromStdString((m_home.path() / "data").string()));
-        environment.insert(QStringLiteral("PELVOR_REGISTRY"), QString::fromStdString((m_home.path() / "registry").string()));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
+                           QString::fromStdString((m_home.path() / "config").string()));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"),
+                           QString::fromStdString((m_home.path() / "data").string()));
+        environment.insert(QStringLiteral("PELVOR_REGISTRY"),
+                           QString::fromStdString((m_home.path() / "registry").string()));
         environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
         m_program.setProcessEnvironment(environment);
     }
@@ -188,6 +193,7 @@ TEST_F(ProgramX11Test, InstalledCopyWalksThroughSetupThroughItsCommand)
     EXPECT_TRUE(waitFor([&] { return !visibleWindow("Кламбир v1.4 - Untitled.PLV").empty(); }))
         << "the main window did not appear";
     // The uninstall entry names the program in its folder, not the command's link.
-    const std::string machine = testing_support::ReadFile((m_home.path() / "registry" / "HKEY_LOCAL_MACHINE.reg").string());
+    const std::string machine =
+        testing_support::ReadFile((m_home.path() / "registry" / "HKEY_LOCAL_MACHINE.reg").string());
     EXPECT_NE(machine.find("\\\"" + (folder / "pelvor").string() + "\\\" /un"), std::string::npos) << machine;
 }

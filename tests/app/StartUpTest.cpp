@@ -1,6 +1,6 @@
 #include "app/StartUp.h"
-#include "main/DialogWindow.h"
 #include "dialog/TForm2.h"
+#include "main/DialogWindow.h"
 #include "main/MainWindowFixture.h"
 #include "model/CollectionFile.h"
 #include "platform/Errors.h"

@@ -30,7 +30,8 @@ protected:
     }
 
     // Ticks the boxes given and presses OK, or presses Exit.
-    static void pressOk(TForm3& setup, bool desktop = false, bool quickLaunch = false, bool association = false)
+    static void pressOk(TForm3& setup, bool desktop = false, bool quickLaunch = false,
+                        bool association = false)
     {
         setup.cbInsShortCut->setChecked(desktop);
         setup.cbInsQuick->setChecked(quickLaunch);
@@ -40,14 +41,8 @@ protected:
     static void pressExit(TForm3& setup) { setup.bInsExit->click(); }
 
     static bool exists(const std::string& path) { return std::filesystem::exists(path); }
-    static std::string desktopShortcut()
-    {
-        return platform::desktop::DesktopFolder() + "/Кламбир.desktop";
-    }
-    static std::string menuShortcut()
-    {
-        return platform::desktop::ApplicationsFolder() + "/Кламбир.desktop";
-    }
+    static std::string desktopShortcut() { return platform::desktop::DesktopFolder() + "/Кламбир.desktop"; }
+    static std::string menuShortcut() { return platform::desktop::ApplicationsFolder() + "/Кламбир.desktop"; }
     // Every file below the home folder.
     std::vector<std::string> homeFiles() const
     {

@@ -75,7 +75,8 @@ TEST_F(SetupTest, WindowShowsTheTextsOfTheFirstLanguage)
     EXPECT_EQ(title, "Кламбир v1.4 - Install (en)");
     EXPECT_EQ(exit, "&MFileExit (en)");
     EXPECT_EQ(ok, "Apply (en)");
-    EXPECT_EQ(boxes, "CreateShortcutOnDesktop (en)|CreateShortcutInQuickLaunch (en)|AssociateWithPelvor (en)");
+    EXPECT_EQ(boxes,
+              "CreateShortcutOnDesktop (en)|CreateShortcutInQuickLaunch (en)|AssociateWithPelvor (en)");
     EXPECT_EQ(language, "en");
     EXPECT_EQ(size, QSize(384, 170));
 }
@@ -140,9 +141,11 @@ TEST_F(SetupTest, AllThreeTickedInstallAssociationLauncherAndMenuEntry)
     namespace desktop = platform::desktop;
     EXPECT_NE(ReadFile(desktop::MimePackageFile()).find("*.plv"), std::string::npos);
     const std::string handler = ReadFile(desktop::HandlerEntryFile());
-    EXPECT_EQ(desktop::SplitExecValue(entryValue(handler, "Exec")), (std::vector<std::string>{program, "%f"}));
+    EXPECT_EQ(desktop::SplitExecValue(entryValue(handler, "Exec")),
+              (std::vector<std::string>{program, "%f"}));
     EXPECT_NE(entryValue(handler, "MimeType").find(desktop::kCollectionMimeType), std::string::npos);
-    EXPECT_NE(ReadFile(desktop::MimeAppsFile()).find(std::string(desktop::kCollectionMimeType) + "=pelvor-linkcollection.desktop"),
+    EXPECT_NE(ReadFile(desktop::MimeAppsFile())
+                  .find(std::string(desktop::kCollectionMimeType) + "=pelvor-linkcollection.desktop"),
               std::string::npos);
 
     for (const std::string& link : {desktopShortcut(), menuShortcut()}) {
@@ -152,7 +155,8 @@ TEST_F(SetupTest, AllThreeTickedInstallAssociationLauncherAndMenuEntry)
         EXPECT_EQ(desktop::SplitExecValue(entryValue(text, "Exec")), std::vector<std::string>{program});
         EXPECT_EQ(entryValue(text, "Name"), "Кламбир");
         EXPECT_EQ(entryValue(text, "Comment"), "Кламбир v1.4");
-        EXPECT_NE(std::filesystem::status(link).permissions() & std::filesystem::perms::owner_exec, std::filesystem::perms::none);
+        EXPECT_NE(std::filesystem::status(link).permissions() & std::filesystem::perms::owner_exec,
+                  std::filesystem::perms::none);
     }
 }
 
@@ -167,8 +171,10 @@ TEST_F(SetupTest, ProgramPathWithBlanksAndQuotesStaysOneArgument)
     ASSERT_TRUE(*shown);
     namespace desktop = platform::desktop;
     const std::string handler = ReadFile(desktop::HandlerEntryFile());
-    EXPECT_EQ(desktop::SplitExecValue(entryValue(handler, "Exec")), (std::vector<std::string>{program, "%f"}));
-    EXPECT_EQ(desktop::SplitExecValue(entryValue(ReadFile(desktopShortcut()), "Exec")), std::vector<std::string>{program});
+    EXPECT_EQ(desktop::SplitExecValue(entryValue(handler, "Exec")),
+              (std::vector<std::string>{program, "%f"}));
+    EXPECT_EQ(desktop::SplitExecValue(entryValue(ReadFile(desktopShortcut()), "Exec")),
+              std::vector<std::string>{program});
     EXPECT_EQ(machineText(UninstallKey, "UninstallString"), '"' + program + "\" /un");
 }
 
