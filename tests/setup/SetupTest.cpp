@@ -1,6 +1,7 @@
 #include "setup/SetupFixture.h"
 
 #include "controls/QtText.h"
+#include "dialog/TForm2.h"
 #include "main/DialogWindow.h"
 #include "platform/FileSystem.h"
 #include "platform/Registry.h"
@@ -9,7 +10,7 @@
 #include "settings/SettingsStore.h"
 #include "settings/TovTools.h"
 
-#include <QProcess>
+#include <unistd.h>
 
 using testing_support::ReadFile;
 
@@ -217,4 +218,18 @@ TEST_F(SetupTest, LanguageBoxSwitchesBothWindowsAndOkStoresIt)
     EXPECT_EQ(menuExit, "&MFileExit (ru)");
     EXPECT_EQ(chosen, "Russian.lng");
     EXPECT_EQ(ReadUserString(SettingsKey, "Language"), "Russian.lng");
+}
+
+TEST_F(SetupTest, AutorunBoxAfterSetupStartsTheProgramWithTheSession)
+{
+    const auto shown = onSetupWindow([](TForm3& setup) { pressOk(setup); });
+    start();
+    ASSERT_TRUE(*shown);
+    windows->DialogForm->cbRAuto->click();
+    namespace desktop = platform::desktop;
+    const std::string entry = ReadFile(desktop::AutostartFile());
+    const auto command = desktop::SplitExecValue(entryValue(entry, "Exec"));
+    ASSERT_TRUE(command.has_value()) << entry;
+    EXPECT_EQ(*command, std::vector<std::string>{platform::ExecutablePath()});
+    EXPECT_EQ(::access(command->front().c_str(), X_OK), 0) << "the entry runs a program that is there";
 }
