@@ -9,7 +9,8 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils xdotool trayer xclip openbox fonts-dejavu-core
   fp-utils
-  shared-mime-info xdg-user-dirs desktop-file-utils
+  shared-mime-info xdg-user-dirs desktop-file-utils libglib2.0-bin
+  dpkg-dev
   clang libclang-rt-14-dev
 )
 if [ "${1:-}" = windows ]; then

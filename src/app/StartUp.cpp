@@ -12,6 +12,8 @@
 #include "settings/SettingsKey.h"
 #include "settings/SettingsStore.h"
 #include "settings/TovTools.h"
+#include "setup/Removal.h"
+#include "setup/TForm3.h"
 
 #include <filesystem>
 
@@ -59,6 +61,9 @@ std::optional<int> StartUp(TApplication* application, TProgramWindows& windows,
     if (normalRun) {
         if (DialogWindow)
             DialogWindow->LoadSettings();
+        // Exactly this argument, in small letters, removes what setup installed.
+        if (!arguments.empty() && argument == "/un")
+            return RunRemoval(*Form1);
         if (!argument.empty() && platform::FileExists(argument))
             CurrentFile = argument;
         try {
@@ -74,8 +79,11 @@ std::optional<int> StartUp(TApplication* application, TProgramWindows& windows,
         else if (!Form1->CanHideInTray())
             Form1->showMinimized();
     } else {
+        // The setup window's OK shows the main window; its Exit ends the program here.
+        TForm3 setup(*Form1);
+        if (setup.exec() == TForm3::ExitResult)
+            return 0;
         ShowMainForm = true;
-        Form1->show();
     }
 
     if (application) {

@@ -5,10 +5,8 @@
 #include "main/Globals.h"
 #include "main/TForm1.h"
 #include "platform/Errors.h"
+#include "platform/FileSystem.h"
 #include "settings/SettingsStore.h"
-
-#include <QCoreApplication>
-#include <QDir>
 
 // The options panel's controls are the settings while the program runs; here they are loaded
 // from and stored to the settings key.
@@ -128,6 +126,5 @@ void TForm2::cbCFilesClick()
 
 void TForm2::cbRAutoClick()
 {
-    const QString program = QDir::toNativeSeparators(QCoreApplication::applicationFilePath());
-    SetAutoRunEntry(cbRAuto->isChecked(), fromQString(program));
+    SetAutoRunEntry(cbRAuto->isChecked(), platform::ExecutablePath());
 }

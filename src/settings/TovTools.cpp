@@ -1,7 +1,9 @@
 #include "settings/TovTools.h"
 
 #include "platform/Errors.h"
+#include "platform/FileSystem.h"
 #include "platform/Registry.h"
+#include "platform/ShellLink.h"
 
 #include <algorithm>
 
@@ -134,4 +136,40 @@ void CreateUserKey(const std::string& key)
 {
     if (!OpenRegistryKey(RegistryRoot::CurrentUser, key, true))
         throw ERegistryError(formatMessage("Failed to create key %s", key));
+}
+
+void AssociateExtension(const std::string& extension, const std::string& className,
+                        const std::string& description, const std::string& programPath)
+{
+    const auto write = [](const std::string& key, const std::string& text) {
+        writeValue(RegistryRoot::ClassesRoot, key, std::string(), textValue(text), true);
+    };
+    write('.' + extension, className);
+    write(className, description);
+    write(className + "\\DefaultIcon", programPath + ", 1");
+    write(className + "\\shell\\open\\command", '"' + programPath + "\" \"%1\"");
+}
+
+std::string ShortcutPath(const std::string& folder)
+{
+    if (folder.empty())
+        return std::string();
+    std::string path = folder;
+    if (path.back() != platform::PathDelim)
+        path += platform::PathDelim;
+    return path + "Кламбир.lnk";
+}
+
+void CreateShortcut(const std::string& folder, const std::string& programPath)
+{
+    const std::string path = ShortcutPath(folder);
+    if (!path.empty())
+        platform::CreateShellLink(path, programPath, "Кламбир v1.4", programPath, 1);
+}
+
+void DeleteShortcut(const std::string& folder)
+{
+    const std::string path = ShortcutPath(folder);
+    if (!path.empty())
+        platform::DeleteShellLink(path);
 }

@@ -38,3 +38,21 @@ void DeleteMachineKey(const std::string& key);
 // Creates the key, with any missing keys above it, under HKEY_CURRENT_USER (the settings store
 // creates its key this way); "Failed to create key %s" with the key path when that is refused.
 void CreateUserKey(const std::string& key);
+
+// The association of files "." + `extension` with the class `className` under
+// HKEY_CLASSES_ROOT: the extension names the class, the class carries `description`, the icon
+// at index 1 of `programPath` and the open command `"programPath" "%1"`. "Failed to set data
+// for ''" when a key cannot be written.
+void AssociateExtension(const std::string& extension, const std::string& className,
+                        const std::string& description, const std::string& programPath);
+
+// The program's shortcut in `folder`: the folder, a separator and "Кламбир.lnk". Empty for an
+// empty folder, which names no folder at all: the shortcut would land in the root of the file
+// system.
+std::string ShortcutPath(const std::string& folder);
+// Writes the shortcut to `programPath` (description "Кламбир v1.4", icon 1 of the program)
+// into `folder`, replacing one that is there. An empty folder is passed over, and so is a
+// shortcut that cannot be saved.
+void CreateShortcut(const std::string& folder, const std::string& programPath);
+// Deletes the shortcut in `folder` when there is one; nothing is reported.
+void DeleteShortcut(const std::string& folder);

@@ -2,6 +2,9 @@
 #include "model/TTovTreeNodes.h"
 #include "settings/SettingsKey.h"
 #include "settings/TovTools.h"
+#include "lang/LangValue.h"
+#include "platform/FileSearch.h"
+#include "platform/Text.h"
 #include "support/TestEnvironment.h"
 
 #include <QProcess>
@@ -13,6 +16,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -79,9 +83,12 @@ protected:
 
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("HOME"), QString::fromStdString(m_home.path().string()));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString((m_home.path() / "config").string()));
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromStdString((m_home.path() / "data").string()));
-        environment.insert(QStringLiteral("PELVOR_REGISTRY"), QString::fromStdString((m_home.path() / "registry").string()));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
+                           QString::fromStdString((m_home.path() / "config").string()));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"),
+                           QString::fromStdString((m_home.path() / "data").string()));
+        environment.insert(QStringLiteral("PELVOR_REGISTRY"),
+                           QString::fromStdString((m_home.path() / "registry").string()));
         environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
         m_program.setProcessEnvironment(environment);
     }
@@ -102,9 +109,9 @@ protected:
         }
     }
 
-    void startProgram(const QStringList& arguments = {})
+    void startProgram(const QStringList& arguments = {}, const std::string& program = PELVOR_PROGRAM)
     {
-        m_program.start(QStringLiteral(PELVOR_PROGRAM), arguments);
+        m_program.start(QString::fromStdString(program), arguments);
         ASSERT_TRUE(m_program.waitForStarted());
     }
 
@@ -128,6 +135,32 @@ protected:
         return windows;
     }
 
+    // The setup window's title on a first start: the program's name and the first language's
+    // text of "Install", the language the program applies when none is stored.
+    static std::string setupTitle()
+    {
+        const std::string program = PELVOR_PROGRAM;
+        const std::string folder = program.substr(0, program.rfind('/') + 1);
+        std::string first;
+        platform::EnumFiles(folder, "*.LNG", [&first](const std::string& name) {
+            if (first.empty())
+                first = name;
+        });
+        return "Кламбир v1.4 - " + platform::ToUtf8(LangValue(folder + first, "Install"));
+    }
+
+    // Waits for the setup window of a first start and presses its OK button with the mouse.
+    void passSetup()
+    {
+        std::string setup;
+        ASSERT_TRUE(waitFor([&] { return !(setup = visibleWindow(setupTitle())).empty(); }))
+            << "the setup window did not appear";
+        if (const char* shot = std::getenv("PELVOR_SETUP_SCREENSHOT"))
+            run("import -window root '" + std::string(shot) + "'");
+        run("xdotool mousemove --window " + setup + " 197 153 click 1");
+        ASSERT_TRUE(waitFor([&] { return visibleWindow(setupTitle()).empty(); })) << "OK did not close setup";
+    }
+
     // The visible windows of the program with this title.
     static std::string visibleWindow(const std::string& title)
     {
@@ -145,6 +178,7 @@ protected:
 TEST_F(ProgramX11Test, MainWindowHidesToTheTrayAndComesBack)
 {
     startProgram();
+    passSetup();
     const std::string title = "Кламбир v1.4 - Untitled.PLV";
     std::string window;
     ASSERT_TRUE(waitFor([&] { return !(window = visibleWindow(title)).empty(); }))
@@ -216,4 +250,37 @@ TEST_F(ProgramX11Test, LinkCopiedElsewhereIsOfferedWhileTheWindowHidesInTheTray)
     const TStringList& links = saved.GetFirstNode()->LinkAddresses();
     ASSERT_EQ(links.Count(), 2);
     EXPECT_EQ(links[1], "http://copied.example/page");
+}
+
+TEST_F(ProgramX11Test, FirstStartWalksThroughSetupIntoTheMainWindow)
+{
+    startProgram();
+    passSetup();
+    const std::string title = "Кламбир v1.4 - Untitled.PLV";
+    EXPECT_TRUE(waitFor([&] { return !visibleWindow(title).empty(); })) << "the main window did not appear";
+    EXPECT_TRUE(std::filesystem::exists(m_home.path() / "registry" / "HKEY_CURRENT_USER.reg"));
+}
+
+TEST_F(ProgramX11Test, InstalledCopyWalksThroughSetupThroughItsCommand)
+{
+    testing_support::TempDir prefix;
+    const std::string install = run("'" PELVOR_CMAKE "' --install '" PELVOR_BUILD_DIR "' --prefix '" +
+                                    prefix.path().string() + "' >/dev/null 2>&1 && echo installed");
+    ASSERT_EQ(install, "installed");
+    const std::filesystem::path folder = prefix.path() / "lib" / "pelvor";
+    for (const char* file : {"pelvor", "English.LNG", "Russian.LNG", "pelvor.jpg", "pelvor.png", "ICONS"})
+        EXPECT_TRUE(std::filesystem::exists(folder / file)) << file;
+    EXPECT_FALSE(std::filesystem::is_empty(folder / "ICONS"));
+    const std::filesystem::path command = prefix.path() / "bin" / "pelvor";
+    ASSERT_TRUE(std::filesystem::is_symlink(command));
+    EXPECT_EQ(std::filesystem::canonical(command), std::filesystem::canonical(folder / "pelvor"));
+
+    startProgram({}, command.string());
+    passSetup();
+    EXPECT_TRUE(waitFor([&] { return !visibleWindow("Кламбир v1.4 - Untitled.PLV").empty(); }))
+        << "the main window did not appear";
+    // The uninstall entry names the program in its folder, not the command's link.
+    const std::string machine =
+        testing_support::ReadFile((m_home.path() / "registry" / "HKEY_LOCAL_MACHINE.reg").string());
+    EXPECT_NE(machine.find("\\\"" + (folder / "pelvor").string() + "\\\" /un"), std::string::npos) << machine;
 }

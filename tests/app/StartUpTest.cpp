@@ -1,11 +1,12 @@
 #include "app/StartUp.h"
-#include "main/DialogWindow.h"
 #include "dialog/TForm2.h"
+#include "main/DialogWindow.h"
 #include "main/MainWindowFixture.h"
 #include "model/CollectionFile.h"
 #include "platform/Errors.h"
 #include "settings/SettingsKey.h"
 #include "settings/TovTools.h"
+#include "setup/SetupScript.h"
 
 #include "controls/QtText.h"
 
@@ -58,13 +59,16 @@ protected:
 
 TEST_F(StartUpTest, FirstRunShowsTheMainWindowWithTheArgumentNamedButNotOpened)
 {
+    const auto setupShown = onSetupWindow([](TForm3& setup) { setup.bInsOk->click(); });
     EXPECT_EQ(start({programFile("argument.plv")}), std::nullopt);
+    EXPECT_TRUE(*setupShown);
     EXPECT_TRUE(ShowMainForm);
     EXPECT_TRUE(Form1->isVisible());
     EXPECT_EQ(opened(), "(nothing)");
     EXPECT_EQ(CurrentFile, programFile("argument.plv"));
     EXPECT_EQ(title(), "Кламбир v1.4 - argument.plv");
-    EXPECT_FALSE(UserKeyExists(SettingsKey));
+    EXPECT_TRUE(UserKeyExists(SettingsKey)) << "written by the setup window's OK";
+    EXPECT_EQ(ReadUserString(SettingsKey, "LastFile"), programFile("argument.plv"));
 }
 
 TEST_F(StartUpTest, NormalRunOpensTheLastFileByItsBareName)
