@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <set>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -90,3 +95,66 @@ INSTANTIATE_TEST_SUITE_P(Files, ShippedLanguageFile, testing::ValuesIn(kFiles),
                              const std::string name = info.param.name;
                              return name.substr(0, name.find('.'));
                          });
+
+namespace {
+
+std::string readSource(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void collect(const std::string& text, const std::regex& pattern, std::set<std::string>& keys)
+{
+    for (std::sregex_iterator it(text.begin(), text.end(), pattern), end; it != end; ++it)
+        keys.insert((*it)[1].str());
+}
+
+// Every language key named in the program's sources: the kept texts, the texts looked up by
+// key, and the keys given to the reader itself. A key added to the program later is found here
+// without anyone listing it.
+std::set<std::string> keysTheProgramLooksUp(std::set<std::string>& kept)
+{
+    const std::regex lookUp(R"re(\b(?:KeptText|text)\(\s*"([A-Za-z0-9]+)"\s*\))re");
+    const std::regex read(R"re(\bLangValue\([^;]*?"([A-Za-z0-9]+)"\s*\))re");
+    const std::regex keptList(R"re(kKeptTextKeys\s*=\s*\{([^}]*)\})re");
+    const std::regex quoted(R"re("([A-Za-z0-9]+)")re");
+    std::set<std::string> keys;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(PELVOR_SOURCE_DIR)) {
+        const std::string extension = entry.path().extension().string();
+        if (extension != ".cpp" && extension != ".h")
+            continue;
+        const std::string text = readSource(entry.path());
+        collect(text, lookUp, keys);
+        collect(text, read, keys);
+        std::smatch list;
+        if (std::regex_search(text, list, keptList)) {
+            const std::string entries = list[1].str();
+            collect(entries, quoted, kept);
+        }
+    }
+    keys.insert(kept.begin(), kept.end());
+    return keys;
+}
+
+} // namespace
+
+TEST(ShippedLanguageFiles, HoldEveryKeyTheProgramLooksUp)
+{
+    std::set<std::string> kept;
+    const std::set<std::string> keys = keysTheProgramLooksUp(kept);
+    ASSERT_GT(kept.size(), 30u) << "the list of kept texts was not found in the sources";
+    ASSERT_TRUE(keys.contains("MFileSave") && keys.contains("Language") && keys.contains("Install"));
+    for (const std::string& key : keys) {
+        for (const ShippedFile& file : kFiles)
+            EXPECT_NE(LangValue(kLangFolder + "/" + file.name, key), "NotFound") << file.name << ": " << key;
+    }
+    // A text asked for by key is one the language keeps, or it would always be empty.
+    const std::regex keptLookUp(R"re(\bKeptText\(\s*"([A-Za-z0-9]+)"\s*\))re");
+    std::set<std::string> askedKept;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(PELVOR_SOURCE_DIR))
+        if (entry.path().extension() == ".cpp")
+            collect(readSource(entry.path()), keptLookUp, askedKept);
+    for (const std::string& key : askedKept)
+        EXPECT_TRUE(kept.contains(key)) << key << " is asked for but not kept";
+}
