@@ -11,7 +11,7 @@ packages=(
   fp-utils
   shared-mime-info xdg-user-dirs desktop-file-utils libglib2.0-bin
   dpkg-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev ccache
 )
 if [ "${1:-}" = windows ]; then
   packages=(cmake ninja-build googletest g++-mingw-w64-x86-64-posix wine wine64)

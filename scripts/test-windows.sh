@@ -7,7 +7,8 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh windows
 
 jobs="$(nproc)"
-cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+source scripts/compiler-cache.sh
+cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${cache_options[@]}" \
   -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64.cmake" -DPELVOR_GUI=OFF -DPELVOR_BENCH=OFF -DPELVOR_EXCHANGE=OFF
 cmake --build build-windows --parallel "$jobs"
 

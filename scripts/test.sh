@@ -15,7 +15,8 @@ if (cd build && ctest --show-only=json-v1 --label-regex x11 | grep -q '"name"');
      ctest --output-on-failure --label-regex x11)
 fi
 
-cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+source scripts/compiler-cache.sh
+cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug "${cache_options[@]}" \
   -DPELVOR_GUI=OFF -DPELVOR_SANITIZE=ON -DPELVOR_BENCH=OFF
 cmake --build build-sanitize --parallel "$jobs"
 (cd build-sanitize && ctest --output-on-failure --parallel "$jobs")
