@@ -127,6 +127,15 @@ void TForm1::connectHandlers()
     TreeView->SetDragMode(dmAutomatic);
     TreeView->OnClick = [this](auto) { TreeViewClick(TreeView); };
     TreeView->OnChange = [this](auto, TTovTreeNode*) { TreeViewClick(TreeView); };
+    // A category renamed in the tree is a change to save like any other, and the caption field
+    // shows the new name.
+    TreeView->OnEdited = [this](auto, TTovTreeNode* node, std::string& text) {
+        if (node && text != node->Text()) {
+            Modified = true;
+            if (node == TreeView->Selected())
+                Edit->setText(toQString(text));
+        }
+    };
     ListView->OnCustomDrawItem = [this](TListView*, int row, QColor& background) {
         ListViewCustomDrawItem(row, background);
     };

@@ -5,7 +5,10 @@
 #include "model/CollectionFile.h"
 #include "platform/ProgramFolder.h"
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
+#include <QTest>
 
 using testing_support::UserText;
 
@@ -139,4 +142,30 @@ TEST_F(MainWindowTest, MenusHoldEveryItemWithItsShortcut)
     EXPECT_EQ(form->centralWidget()->size(), QSize(587, 259));
     EXPECT_EQ(form->TreeView->size(), QSize(209, 233));
     EXPECT_EQ(form->ListView->size(), QSize(369, 233));
+}
+
+TEST_F(MainWindowTest, RenamingACategoryInTheTreeMarksTheCollectionModified)
+{
+    auto form = createMainForm();
+    form->show();
+    TTovTreeNode* node = form->TreeView->Items().AddChild(nullptr, "Old");
+    form->TreeView->SetSelected(node);
+    const auto rename = [&](const QString& text) {
+        ASSERT_TRUE(form->TreeView->EditText(node));
+        QApplication::processEvents();
+        QLineEdit* editor = nullptr;
+        for (QLineEdit* candidate : form->TreeView->findChildren<QLineEdit*>())
+            if (candidate->isVisible())
+                editor = candidate;
+        ASSERT_NE(editor, nullptr);
+        editor->setText(text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+    };
+    rename(QStringLiteral("Old"));
+    EXPECT_FALSE(Modified) << "the same name changes nothing";
+    rename(QStringLiteral("New"));
+    EXPECT_EQ(node->Text(), "New");
+    EXPECT_TRUE(Modified);
+    EXPECT_EQ(fromQString(form->Edit->text()), "New");
 }
