@@ -58,10 +58,8 @@ void TForm2::FormCreate()
     QPalette frame = Panel->palette();
     frame.setColor(QPalette::Window, Qt::black);
     Panel->setPalette(frame);
-    // The picture is built in when the program carries one; without it the frame stays black.
-    const QPixmap picture(QStringLiteral(":/pictures/about.jpg"));
-    if (!picture.isNull())
-        Image->setPixmap(picture);
+    // The program's picture, built into the program with its icon.
+    Image->setPixmap(QPixmap(QStringLiteral(":/pictures/pelvor.jpg")));
 
     TStringList lines;
     for (const char* line : kAboutLines)

@@ -112,6 +112,7 @@ TEST_F(DialogPanels, EveryModeShowsItsPanelSizeButtonsAndCaption)
             EXPECT_EQ(text(dialog->bUpdate->text()), "Кламбир v1.4");
             EXPECT_EQ(text(dialog->bUpdate->toolTip()), "AboutUpdate (en)");
             EXPECT_EQ(text(dialog->bHome->text()), "AboutHome (en)");
+            EXPECT_EQ(dialog->Image->pixmap().size(), QSize(150, 170)) << "the program's picture";
         });
     }
 }
