@@ -4,6 +4,7 @@
 #include "controls/QtText.h"
 #include "main/DialogWindow.h"
 #include "main/Globals.h"
+#include "main/TreeUpdateBlock.h"
 #include "main/LinkRules.h"
 #include "model/CollectionFile.h"
 #include "platform/FileSystem.h"
@@ -33,19 +34,6 @@ std::string resolvedName(const std::string& name)
         return name;
     return platform::ProgramFolder() + name;
 }
-
-// Ends the tree's update block however the load ends.
-class UpdateBlock
-{
-public:
-    explicit UpdateBlock(TTovTreeNodes& nodes) : m_nodes(nodes) { m_nodes.BeginUpdate(); }
-    ~UpdateBlock() { m_nodes.EndUpdate(); }
-    UpdateBlock(const UpdateBlock&) = delete;
-    UpdateBlock& operator=(const UpdateBlock&) = delete;
-
-private:
-    TTovTreeNodes& m_nodes;
-};
 
 } // namespace
 
@@ -130,7 +118,7 @@ void TForm1::file_openClick(QObject* sender)
     // title show that part.
     std::exception_ptr failure;
     {
-        UpdateBlock block(TreeView->Items());
+        TreeUpdateBlock block(TreeView->Items());
         try {
             TreeView->LoadFromFile(path);
         } catch (const std::exception&) {

@@ -9,6 +9,7 @@
 #include "controls/QtText.h"
 #include "exchange/Bookmarks.h"
 #include "main/Globals.h"
+#include "main/TreeUpdateBlock.h"
 #include "main/LinkRules.h"
 #include "platform/Errors.h"
 
@@ -27,19 +28,6 @@ std::string menuText(const QAction* item)
 {
     return StripAmpersands(fromQString(item->text()));
 }
-
-// Ends the tree's update block however the import ends.
-class UpdateBlock
-{
-public:
-    explicit UpdateBlock(TTovTreeNodes& nodes) : m_nodes(nodes) { m_nodes.BeginUpdate(); }
-    ~UpdateBlock() { m_nodes.EndUpdate(); }
-    UpdateBlock(const UpdateBlock&) = delete;
-    UpdateBlock& operator=(const UpdateBlock&) = delete;
-
-private:
-    TTovTreeNodes& m_nodes;
-};
 
 } // namespace
 
@@ -67,7 +55,7 @@ void TForm1::file_importClick()
     TTovTreeNode* category = nullptr;
     exchange::ImportSummary summary;
     {
-        UpdateBlock block(items);
+        TreeUpdateBlock block(items);
         category = items.AddChild(nullptr, std::filesystem::path(*chosen).stem().string());
         try {
             summary = exchange::ImportBookmarks(*chosen, items, category);
