@@ -18,8 +18,10 @@ SaveFile::SaveFile(std::string path) : m_path(ResolveSaveTarget(path))
     if (!m_tempPath.empty())
         m_stream.open(m_tempPath, std::ios::binary | std::ios::trunc);
     if (m_tempPath.empty() || !m_stream.is_open()) {
+        // The folder refused the file (it is missing, or may not be written): say why.
+        const std::string reason = LastSystemError();
         discard();
-        throw EFCreateError(formatMessage("Cannot create file %s", path));
+        throw EFCreateError(formatMessage("Cannot create file %s", path) + ": " + reason);
     }
 }
 

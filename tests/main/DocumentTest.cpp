@@ -5,6 +5,8 @@
 #include "settings/SettingsKey.h"
 #include "settings/TovTools.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 using testing_support::ReadFile;
@@ -88,7 +90,9 @@ TEST_F(DocumentTest, SaveWhereNoFileCanBeCreatedReportsAndStaysModified)
         form->file_saveClick();
         ADD_FAILURE() << "the save succeeded";
     } catch (const std::exception& error) {
-        EXPECT_NE(std::string(error.what()).find("x.plv"), std::string::npos) << error.what();
+        // The folder's refusal comes with the system's reason, so the user knows to choose Save as.
+        EXPECT_NE(std::string(error.what()).find("x.plv: " + std::string(std::strerror(ENOENT))), std::string::npos)
+            << error.what();
     }
     EXPECT_TRUE(Modified);
 }

@@ -307,7 +307,11 @@ TEST(CollectionFile, SaveIntoAMissingFolderRaisesCannotCreate)
         SaveToFile(nodes, file);
         FAIL() << "no error";
     } catch (const EFCreateError& error) {
-        EXPECT_EQ(std::string(error.what()), "Cannot create file " + file);
+        // The system's reason follows, in the system's own words.
+        const std::string message = error.what();
+        const std::string prefix = "Cannot create file " + file + ": ";
+        EXPECT_EQ(message.substr(0, prefix.size()), prefix);
+        EXPECT_GT(message.size(), prefix.size() + 3) << message;
     }
 }
 

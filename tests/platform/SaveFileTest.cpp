@@ -56,7 +56,11 @@ TEST(SaveFile, FolderThatCannotBeWrittenGivesCannotCreateFile)
         platform::SaveFile file(target);
         FAIL() << "no error";
     } catch (const EFCreateError& error) {
-        EXPECT_EQ(std::string(error.what()), "Cannot create file " + target);
+        // The system's reason follows, in the system's own words.
+        const std::string message = error.what();
+        const std::string prefix = "Cannot create file " + target + ": ";
+        EXPECT_EQ(message.substr(0, prefix.size()), prefix);
+        EXPECT_GT(message.size(), prefix.size() + 3) << message;
     }
 }
 
