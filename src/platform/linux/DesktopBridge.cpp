@@ -30,8 +30,8 @@ std::string environment(const char* name)
     return value ? std::string(value) : std::string();
 }
 
-// A base folder of the XDG specification: the variable when it holds an absolute path (relative
-// ones are to be ignored), else the folder below HOME.
+// A freedesktop base folder (XDG_CONFIG_HOME, XDG_DATA_HOME): the variable when it holds an
+// absolute path (relative ones are to be ignored), else the folder below HOME.
 std::string baseFolder(const char* variable, const char* belowHome)
 {
     if (std::string folder = environment(variable); !folder.empty() && folder.front() == '/')
