@@ -1,5 +1,5 @@
 #include "support/TestEnvironment.h"
-#include "tools/PlvTool.h"
+#include "tools/PlvToolRun.h"
 
 #include <gtest/gtest.h>
 
@@ -14,17 +14,11 @@ namespace {
 
 const std::string kData = std::string(PELVOR_TEST_DATA) + "/exchange/";
 
-struct Result
-{
-    int code;
-    std::string out, err;
-};
+using Result = PlvToolResult;
 
 Result run(std::vector<std::string> arguments)
 {
-    std::ostringstream out, err;
-    const int code = RunPlvTool(arguments, out, err);
-    return {code, out.str(), err.str()};
+    return runPlvTool(std::move(arguments));
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "tools/PlvTool.h"
+#include "tools/PlvToolRun.h"
 #include "support/SystemHelpers.h"
 #include "support/TestEnvironment.h"
 
@@ -14,17 +14,11 @@ namespace {
 
 const std::string kExample = std::string(PELVOR_TEST_DATA) + "/collections/example.plv";
 
-struct Result
-{
-    int code;
-    std::string out, err;
-};
+using Result = PlvToolResult;
 
 Result run(std::vector<std::string> arguments)
 {
-    std::ostringstream out, err;
-    const int code = RunPlvTool(arguments, out, err);
-    return {code, out.str(), err.str()};
+    return runPlvTool(std::move(arguments));
 }
 
 } // namespace
