@@ -180,15 +180,3 @@ BENCHMARK(BM_ExpandCollapse)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FullExpand)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScrollFullyExpanded)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SetIconsAfterLoad)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv)
-{
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
