@@ -56,14 +56,6 @@ public:
         endResetModel();
     }
 
-    void append(TListView::Row row)
-    {
-        const int at = rowCount();
-        beginInsertRows({}, at, at);
-        rows.push_back(std::move(row));
-        endInsertRows();
-    }
-
     void setCaption(int column, const QString& caption)
     {
         captions[column] = caption;
@@ -128,11 +120,6 @@ const std::string& TListView::SubItem(int row) const
 void TListView::Clear()
 {
     m_model->reset({});
-}
-
-void TListView::AddItem(std::string caption, std::string subItem)
-{
-    m_model->append({std::move(caption), std::move(subItem)});
 }
 
 void TListView::SetRows(std::vector<Row> rows)

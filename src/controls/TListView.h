@@ -31,7 +31,6 @@ public:
     const std::string& Caption(int row) const;
     const std::string& SubItem(int row) const;
     void Clear();
-    void AddItem(std::string caption, std::string subItem);
     // Replaces every row at once.
     void SetRows(std::vector<Row> rows);
 
