@@ -129,6 +129,8 @@ private:
     std::optional<std::string> executeFileDialog(TFileDialogMode mode);
     void saveCollection(const std::string& fileName);
     void joinClipboardChain();
+    // Whether a clipboard change is looked at at all; the clipboard is read only then.
+    bool watchingClipboard() const;
     void leaveClipboardChain();
 
     QSystemTrayIcon* m_trayIcon = nullptr;

@@ -44,7 +44,7 @@ platform::ClipboardMessageResult TForm1::WMDrawClipboard()
     const platform::ClipboardMessageResult result = platform::SendDrawClipboard(NextViewer);
     // One offer at a time: a change while the offer's dialog (or any other modal window of the
     // program) is open is not offered, and the address being filed stays as it is.
-    if (m_offering || QApplication::activeModalWidget())
+    if (m_offering || QApplication::activeModalWidget() || !watchingClipboard())
         return result;
     const QClipboard* clipboard = QGuiApplication::clipboard();
     const QMimeData* data = clipboard->mimeData(QClipboard::Clipboard);
@@ -73,13 +73,16 @@ platform::ClipboardMessageResult TForm1::WMDrawClipboard()
     return result;
 }
 
+bool TForm1::watchingClipboard() const
+{
+    // Not before the dialog exists (the notification on joining the chain), not with the
+    // master switch off, and only while the window is out of sight.
+    return DialogWindow && DialogWindow->ClipboardHook() && !(isVisible() && !isMinimized());
+}
+
 std::optional<std::string> TForm1::CopiedTextToOffer(const QString& copied, bool hasText)
 {
-    if (!DialogWindow)
-        return std::nullopt;
-    if (!DialogWindow->ClipboardHook())
-        return std::nullopt;
-    if (isVisible() && !isMinimized())
+    if (!watchingClipboard())
         return std::nullopt;
     // Outside input: a text far longer than any link is passed over before any work on it.
     if (copied.size() > kLongestCopiedLink)
