@@ -1,10 +1,12 @@
 #pragma once
 
+#include "linkcheck/LinkChecker.h"
 #include "model/AddressIndex.h"
 #include "platform/ClipboardViewerChain.h"
 #include "ui_TForm1.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QSystemTrayIcon>
 
 #include <functional>
@@ -14,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+class LinkCheckProgress;
+class LinkCheckResults;
 class QKeyEvent;
 class QMenu;
 class QTimer;
@@ -168,4 +172,25 @@ protected:
 private:
     void connectEditCommands();
     bool hasKeyFocusItself() const;
+
+    // Checking links (TForm1LinkCheck.cpp): of the selected category with its sub-categories,
+    // or of the whole collection.
+public:
+    void a_links_checkExecute();
+    void a_links_checkallExecute();
+    QAction* a_links_check = nullptr;
+    QAction* a_links_checkall = nullptr;
+    // The limits and timeout of the next check.
+    linkcheck::CheckOptions LinkCheckOptions;
+    // The windows of the check under way and of the last one done; null while there is none.
+    LinkCheckProgress* LinkCheckProgressWindow() const;
+    LinkCheckResults* LinkCheckResultsWindow() const;
+
+private:
+    void connectLinkCheckCommands();
+    void applyLinkCheckTexts(const std::string& languagePath);
+    void updateLinkCheckActions();
+    void startLinkCheck(TTovTreeNode* category);
+    QPointer<LinkCheckProgress> m_linkCheckProgress;
+    QPointer<LinkCheckResults> m_linkCheckResults;
 };

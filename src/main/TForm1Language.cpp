@@ -158,6 +158,7 @@ void TForm1::ApplyLanguage(const std::string& path)
     setCaption(tray_exit, caption(file_exit));
     setCaption(tray_settings, caption(options_settings));
     setCaption(tray_restore, text("MPopupRestore"));
+    applyLinkCheckTexts(path);
 
     ChosenLanguageFile = platform::ProgramRelativeName(path);
 }
