@@ -4,6 +4,7 @@
 #include "linkcheck/LinkChecker.h"
 #include "model/CollectionFile.h"
 #include "model/TTovTreeNodes.h"
+#include "model/TTovTreeStrings.h"
 #include "platform/Errors.h"
 #include "platform/Text.h"
 
