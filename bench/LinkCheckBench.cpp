@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -84,7 +85,8 @@ void BM_CheckThousandLinks(benchmark::State& state)
                 state.SkipWithError("not every link has a row");
             results->close();
         }
-        QTest::qWaitFor([&] { return form->LinkCheckResultsWindow() == nullptr; }, 1000);
+        if (!QTest::qWaitFor([&] { return form->LinkCheckResultsWindow() == nullptr; }, 1000))
+            state.SkipWithError("the results window did not close");
     }
     state.counters["longest_stall_ms"] = longestStallMs;
     state.counters["requests"] = server.requests();
