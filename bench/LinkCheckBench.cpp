@@ -64,9 +64,8 @@ void BM_CheckThousandLinks(benchmark::State& state)
         qint64 longest = 0;
         QTimer ticker;
         ticker.setInterval(5);
-        QObject::connect(&ticker, &QTimer::timeout, [&] {
-            longest = std::max(longest, sinceTick.restart());
-        });
+        QObject::connect(&ticker, &QTimer::timeout,
+                         [&] { longest = std::max(longest, sinceTick.restart()); });
         QElapsedTimer clock;
         clock.start();
         sinceTick.start();

@@ -12,9 +12,9 @@
 
 LinkCheckProgress::LinkCheckProgress(TForm1* form, std::vector<linkcheck::CollectionLink> links,
                                      const linkcheck::CheckOptions& options)
-    : QDialog(form), m_form(form), m_links(std::move(links)), m_results(m_links.size()),
-      m_checker(options), m_count(new QLabel(this)), m_bar(new QProgressBar(this)),
-      m_address(new QLabel(this)), m_cancel(new QPushButton(this))
+    : QDialog(form), m_form(form), m_links(std::move(links)), m_results(m_links.size()), m_checker(options),
+      m_count(new QLabel(this)), m_bar(new QProgressBar(this)), m_address(new QLabel(this)),
+      m_cancel(new QPushButton(this))
 {
     setObjectName(QStringLiteral("LinkCheckProgress"));
     setAttribute(Qt::WA_DeleteOnClose);

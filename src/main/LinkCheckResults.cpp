@@ -27,10 +27,14 @@ constexpr int kRowRole = Qt::UserRole;
 int order(linkcheck::LinkState state)
 {
     switch (state) {
-    case linkcheck::LinkState::Dead: return 0;
-    case linkcheck::LinkState::Moved: return 1;
-    case linkcheck::LinkState::Fine: return 2;
-    case linkcheck::LinkState::Skipped: break;
+    case linkcheck::LinkState::Dead:
+        return 0;
+    case linkcheck::LinkState::Moved:
+        return 1;
+    case linkcheck::LinkState::Fine:
+        return 2;
+    case linkcheck::LinkState::Skipped:
+        break;
     }
     return 3;
 }
@@ -56,13 +60,15 @@ LinkCheckResults::LinkCheckResults(TForm1* form, const std::vector<linkcheck::Co
 
     for (std::size_t i = 0; i < links.size() && i < results.size(); ++i)
         m_rows.push_back({links[i], results[i]});
-    std::stable_sort(m_rows.begin(), m_rows.end(),
-                     [](const Row& a, const Row& b) { return order(a.result.state) < order(b.result.state); });
+    std::stable_sort(m_rows.begin(), m_rows.end(), [](const Row& a, const Row& b) {
+        return order(a.result.state) < order(b.result.state);
+    });
 
     std::array<int, 4> counts{};
     m_list->setColumnCount(4);
     m_list->setHeaderLabels({toQString(form->KeptText("Category")), toQString(form->KeptText("URL")),
-                             toQString(form->KeptText("LinkResult")), toQString(form->KeptText("LinkDetail"))});
+                             toQString(form->KeptText("LinkResult")),
+                             toQString(form->KeptText("LinkDetail"))});
     m_list->setRootIsDecorated(false);
     m_list->setUniformRowHeights(true);
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -70,8 +76,9 @@ LinkCheckResults::LinkCheckResults(TForm1* form, const std::vector<linkcheck::Co
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
         const Row& row = m_rows[i];
         ++counts[static_cast<std::size_t>(order(row.result.state))];
-        auto* item = new QTreeWidgetItem({toQString(row.link.categoryPath), toQString(row.link.address),
-                                          toQString(resultText(row.result)), toQString(detailText(row.result))});
+        auto* item =
+            new QTreeWidgetItem({toQString(row.link.categoryPath), toQString(row.link.address),
+                                 toQString(resultText(row.result)), toQString(detailText(row.result))});
         item->setData(CategoryColumn, kRowRole, static_cast<int>(i));
         if (row.result.state == linkcheck::LinkState::Dead || row.result.state == linkcheck::LinkState::Moved)
             item->setCheckState(CategoryColumn, Qt::Checked);
@@ -108,10 +115,14 @@ LinkCheckResults::LinkCheckResults(TForm1* form, const std::vector<linkcheck::Co
 std::string LinkCheckResults::resultText(const linkcheck::LinkResult& result) const
 {
     switch (result.state) {
-    case linkcheck::LinkState::Dead: return m_form->KeptText("LinkDead");
-    case linkcheck::LinkState::Moved: return m_form->KeptText("LinkMoved");
-    case linkcheck::LinkState::Fine: return m_form->KeptText("LinkFine");
-    case linkcheck::LinkState::Skipped: break;
+    case linkcheck::LinkState::Dead:
+        return m_form->KeptText("LinkDead");
+    case linkcheck::LinkState::Moved:
+        return m_form->KeptText("LinkMoved");
+    case linkcheck::LinkState::Fine:
+        return m_form->KeptText("LinkFine");
+    case linkcheck::LinkState::Skipped:
+        break;
     }
     return m_form->KeptText("LinkNotChecked");
 }
@@ -121,14 +132,22 @@ std::string LinkCheckResults::detailText(const linkcheck::LinkResult& result) co
     if (result.state == linkcheck::LinkState::Moved)
         return result.finalAddress;
     switch (result.reason) {
-    case linkcheck::LinkReason::None: break;
-    case linkcheck::LinkReason::UnknownHost: return m_form->KeptText("LinkUnknownHost");
-    case linkcheck::LinkReason::Refused: return m_form->KeptText("LinkRefused");
-    case linkcheck::LinkReason::Timeout: return m_form->KeptText("LinkTimeout");
-    case linkcheck::LinkReason::RedirectLoop: return m_form->KeptText("LinkRedirectLoop");
-    case linkcheck::LinkReason::TooManyRedirects: return m_form->KeptText("LinkTooManyRedirects");
-    case linkcheck::LinkReason::NetworkError: return result.errorText;
-    case linkcheck::LinkReason::NotChecked: return m_form->KeptText("LinkNotWeb");
+    case linkcheck::LinkReason::None:
+        break;
+    case linkcheck::LinkReason::UnknownHost:
+        return m_form->KeptText("LinkUnknownHost");
+    case linkcheck::LinkReason::Refused:
+        return m_form->KeptText("LinkRefused");
+    case linkcheck::LinkReason::Timeout:
+        return m_form->KeptText("LinkTimeout");
+    case linkcheck::LinkReason::RedirectLoop:
+        return m_form->KeptText("LinkRedirectLoop");
+    case linkcheck::LinkReason::TooManyRedirects:
+        return m_form->KeptText("LinkTooManyRedirects");
+    case linkcheck::LinkReason::NetworkError:
+        return result.errorText;
+    case linkcheck::LinkReason::NotChecked:
+        return m_form->KeptText("LinkNotWeb");
     }
     return std::to_string(result.status);
 }
@@ -153,11 +172,13 @@ int LinkCheckResults::deleteDeadLinks()
     for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
         QTreeWidgetItem* item = m_list->topLevelItem(i);
         const Row& row = m_rows[static_cast<std::size_t>(item->data(CategoryColumn, kRowRole).toInt())];
-        count += row.result.state == linkcheck::LinkState::Dead && item->checkState(CategoryColumn) == Qt::Checked;
+        count +=
+            row.result.state == linkcheck::LinkState::Dead && item->checkState(CategoryColumn) == Qt::Checked;
     }
     if (count == 0)
         return 0;
-    const std::string question = formatMessage(m_form->KeptText("LinkSureToDelete"), static_cast<long long>(count));
+    const std::string question =
+        formatMessage(m_form->KeptText("LinkSureToDelete"), static_cast<long long>(count));
     if (modalQuestions().messageBox(this, m_form->KeptText("Confirmation"), question, MessageButtons::YesNo,
                                     MessageIcon::None) != MessageAnswer::Yes)
         return 0;

@@ -17,10 +17,13 @@ namespace {
 
 // The texts of the link check's windows, kept with the others when a language is applied.
 constexpr std::array<const char*, 20> kKeptTextKeys = {
-    "LinkCheckTitle", "LinkCheckProgress", "LinkCheckResultsTitle", "LinkCheckSummary", "LinkResult",
-    "LinkDetail", "LinkDead", "LinkMoved", "LinkFine", "LinkNotChecked", "LinkUnknownHost", "LinkRefused",
-    "LinkTimeout", "LinkRedirectLoop", "LinkTooManyRedirects", "LinkNotWeb", "LinkDeleteDead",
-    "LinkReplaceMoved", "LinkSureToDelete", "LinkClose"};
+    "LinkCheckTitle",   "LinkCheckProgress", "LinkCheckResultsTitle",
+    "LinkCheckSummary", "LinkResult",        "LinkDetail",
+    "LinkDead",         "LinkMoved",         "LinkFine",
+    "LinkNotChecked",   "LinkUnknownHost",   "LinkRefused",
+    "LinkTimeout",      "LinkRedirectLoop",  "LinkTooManyRedirects",
+    "LinkNotWeb",       "LinkDeleteDead",    "LinkReplaceMoved",
+    "LinkSureToDelete", "LinkClose"};
 
 } // namespace
 
@@ -76,8 +79,8 @@ void TForm1::startLinkCheck(TTovTreeNode* category)
         m_linkCheckProgress->activateWindow();
         return;
     }
-    auto* progress = new LinkCheckProgress(this, linkcheck::CollectLinks(TreeView->Items(), category),
-                                           LinkCheckOptions);
+    auto* progress =
+        new LinkCheckProgress(this, linkcheck::CollectLinks(TreeView->Items(), category), LinkCheckOptions);
     m_linkCheckProgress = progress;
     connect(progress, &LinkCheckProgress::checked, this,
             [this](const std::vector<linkcheck::CollectionLink>& links,

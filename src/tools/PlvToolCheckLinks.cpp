@@ -110,8 +110,9 @@ int RunCheckLinksCommand(const std::vector<std::string>& arguments, std::ostream
                              const linkcheck::LinkResult& r = *results[printed];
                              someBad = someBad || r.state == linkcheck::LinkState::Dead ||
                                        r.state == linkcheck::LinkState::Moved;
-                             out << linkcheck::StateWord(r.state) << '\t' << field(links[printed].categoryPath)
-                                 << '\t' << field(links[printed].address) << '\t' << field(linkcheck::DetailText(r))
+                             out << linkcheck::StateWord(r.state) << '\t'
+                                 << field(links[printed].categoryPath) << '\t'
+                                 << field(links[printed].address) << '\t' << field(linkcheck::DetailText(r))
                                  << '\n';
                          }
                          if (progress)

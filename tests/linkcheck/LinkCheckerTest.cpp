@@ -105,8 +105,9 @@ TEST(LinkChecker, TellsEachKindOfAnswer)
         EXPECT_EQ(result.state, expected.state);
         EXPECT_EQ(result.status, expected.status);
         EXPECT_EQ(result.reason, expected.reason);
-        EXPECT_EQ(result.finalAddress,
-                  expected.finalPath ? server.url(QString::fromLatin1(expected.finalPath)).toStdString() : "");
+        EXPECT_EQ(result.finalAddress, expected.finalPath
+                                           ? server.url(QString::fromLatin1(expected.finalPath)).toStdString()
+                                           : "");
     }
     // A server error is asked once more before the link counts as dead; HEAD refused, GET follows.
     EXPECT_EQ(server.requestsTo(QStringLiteral("/error")), 2);

@@ -23,7 +23,8 @@ std::vector<std::string> links(const TTovTreeNode* node)
 {
     std::vector<std::string> result;
     for (int i = 0; i < node->LinkAddresses().Count(); ++i)
-        result.push_back(std::string(node->LinkAddresses()[i]) + " " + std::string(node->LinkDescriptions()[i]));
+        result.push_back(std::string(node->LinkAddresses()[i]) + " " +
+                         std::string(node->LinkDescriptions()[i]));
     return result;
 }
 
@@ -111,14 +112,14 @@ TEST_F(LinkCheckCommandsTest, CheckAllListsDeadAndMovedFirstAndChangesNothing)
     LinkCheckResults* results = waitForResults();
     ASSERT_NE(results, nullptr);
     EXPECT_EQ(form->LinkCheckProgressWindow(), nullptr);
-    EXPECT_THAT(rows(results),
-                ElementsAre("Work | " + url("/missing") + " | dead | 404",
-                            "Work\\Old | " + url("/gone") + " | dead | 410",
-                            "Work\\Old | " + url("/silent") + " | dead | no answer",
-                            "Work | " + url("/moved") + " | moved | " + url("/ok"),
-                            "Home | " + url("/moved308") + " | moved | " + url("/ok"),
-                            "Work | " + url("/ok") + " | fine | 200", "Home | " + url("/ok") + " | fine | 200",
-                            "Work\\Old | mailto:me@example.org | not checked | NotFound"));
+    EXPECT_THAT(rows(results), ElementsAre("Work | " + url("/missing") + " | dead | 404",
+                                           "Work\\Old | " + url("/gone") + " | dead | 410",
+                                           "Work\\Old | " + url("/silent") + " | dead | no answer",
+                                           "Work | " + url("/moved") + " | moved | " + url("/ok"),
+                                           "Home | " + url("/moved308") + " | moved | " + url("/ok"),
+                                           "Work | " + url("/ok") + " | fine | 200",
+                                           "Home | " + url("/ok") + " | fine | 200",
+                                           "Work\\Old | mailto:me@example.org | not checked | NotFound"));
     EXPECT_EQ(results->list()->topLevelItem(0)->checkState(0), Qt::Checked);
     EXPECT_EQ(results->list()->topLevelItem(5)->data(0, Qt::CheckStateRole), QVariant());
     EXPECT_FALSE(Modified);

@@ -86,76 +86,82 @@ LocalHttpServer::LocalHttpServer(int ports, int delayMs) : m_shared(std::make_un
     m_thread.start();
     shared->home = new QObject;
     shared->home->moveToThread(&m_thread);
-    QMetaObject::invokeMethod(shared->home, [shared, ports] {
-        for (int p = 0; p < ports; ++p) {
-            auto* server = new QTcpServer(shared->home);
-            server->listen(QHostAddress::LocalHost, 0);
-            shared->servers.push_back(server);
-            QObject::connect(server, &QTcpServer::newConnection, server, [shared, server, p] {
-                while (QTcpSocket* socket = server->nextPendingConnection()) {
-                    auto buffer = std::make_shared<QByteArray>();
-                    QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-                    QObject::connect(socket, &QTcpSocket::readyRead, socket, [shared, socket, buffer, p] {
-                        buffer->append(socket->readAll());
-                        qsizetype end;
-                        while ((end = buffer->indexOf("\r\n\r\n")) >= 0) {
-                            const QByteArray head = buffer->left(end);
-                            buffer->remove(0, end + 4);
-                            const QList<QByteArray> words = head.left(head.indexOf("\r\n")).split(' ');
-                            const QByteArray method = words.value(0);
-                            // The query tells links apart; the path alone chooses the answer.
-                            const QByteArray target = words.value(1);
-                            const qsizetype query = target.indexOf('?');
-                            const QString path = QString::fromLatin1(query < 0 ? target : target.left(query));
-                            shared->requests->fetch_add(1);
-                            {
-                                QMutexLocker lock(&shared->mutex);
-                                ++shared->perPath[path];
-                                int& active = shared->active[static_cast<std::size_t>(p)];
-                                ++active;
-                                int& most = shared->most[static_cast<std::size_t>(p)];
-                                most = std::max(most, active);
-                                shared->mostAll = std::max(shared->mostAll, ++shared->activeAll);
-                            }
-                            if (path == QLatin1String("/silent"))
-                                continue;
-                            const Answer answer = answerFor(method, path);
-                            QByteArray reply = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' +
-                                               answer.reason + "\r\n";
-                            const QByteArray body = method == "HEAD" ? QByteArray() : answer.reason + '\n';
-                            if (!answer.location.isEmpty())
-                                reply += "Location: " + answer.location + "\r\n";
-                            reply += "Content-Length: " + QByteArray::number(answer.reason.size() + 1) +
-                                     "\r\nConnection: keep-alive\r\n\r\n" + body;
-                            QTimer::singleShot(shared->delayMs, socket, [shared, socket, reply, p] {
+    QMetaObject::invokeMethod(
+        shared->home,
+        [shared, ports] {
+            for (int p = 0; p < ports; ++p) {
+                auto* server = new QTcpServer(shared->home);
+                server->listen(QHostAddress::LocalHost, 0);
+                shared->servers.push_back(server);
+                QObject::connect(server, &QTcpServer::newConnection, server, [shared, server, p] {
+                    while (QTcpSocket* socket = server->nextPendingConnection()) {
+                        auto buffer = std::make_shared<QByteArray>();
+                        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+                        QObject::connect(socket, &QTcpSocket::readyRead, socket, [shared, socket, buffer, p] {
+                            buffer->append(socket->readAll());
+                            qsizetype end;
+                            while ((end = buffer->indexOf("\r\n\r\n")) >= 0) {
+                                const QByteArray head = buffer->left(end);
+                                buffer->remove(0, end + 4);
+                                const QList<QByteArray> words = head.left(head.indexOf("\r\n")).split(' ');
+                                const QByteArray method = words.value(0);
+                                // The query tells links apart; the path alone chooses the answer.
+                                const QByteArray target = words.value(1);
+                                const qsizetype query = target.indexOf('?');
+                                const QString path =
+                                    QString::fromLatin1(query < 0 ? target : target.left(query));
+                                shared->requests->fetch_add(1);
                                 {
                                     QMutexLocker lock(&shared->mutex);
-                                    --shared->active[static_cast<std::size_t>(p)];
-                                    --shared->activeAll;
+                                    ++shared->perPath[path];
+                                    int& active = shared->active[static_cast<std::size_t>(p)];
+                                    ++active;
+                                    int& most = shared->most[static_cast<std::size_t>(p)];
+                                    most = std::max(most, active);
+                                    shared->mostAll = std::max(shared->mostAll, ++shared->activeAll);
                                 }
-                                socket->write(reply);
-                            });
-                        }
-                    });
+                                if (path == QLatin1String("/silent"))
+                                    continue;
+                                const Answer answer = answerFor(method, path);
+                                QByteArray reply = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' +
+                                                   answer.reason + "\r\n";
+                                const QByteArray body =
+                                    method == "HEAD" ? QByteArray() : answer.reason + '\n';
+                                if (!answer.location.isEmpty())
+                                    reply += "Location: " + answer.location + "\r\n";
+                                reply += "Content-Length: " + QByteArray::number(answer.reason.size() + 1) +
+                                         "\r\nConnection: keep-alive\r\n\r\n" + body;
+                                QTimer::singleShot(shared->delayMs, socket, [shared, socket, reply, p] {
+                                    {
+                                        QMutexLocker lock(&shared->mutex);
+                                        --shared->active[static_cast<std::size_t>(p)];
+                                        --shared->activeAll;
+                                    }
+                                    socket->write(reply);
+                                });
+                            }
+                        });
+                    }
+                });
+            }
+            shared->ftp = new QTcpServer(shared->home);
+            shared->ftp->listen(QHostAddress::LocalHost, 0);
+            QObject::connect(shared->ftp, &QTcpServer::newConnection, shared->ftp, [shared] {
+                while (QTcpSocket* socket = shared->ftp->nextPendingConnection()) {
+                    QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+                    shared->requests->fetch_add(1);
+                    socket->write("220 Test server ready\r\n");
                 }
             });
-        }
-        shared->ftp = new QTcpServer(shared->home);
-        shared->ftp->listen(QHostAddress::LocalHost, 0);
-        QObject::connect(shared->ftp, &QTcpServer::newConnection, shared->ftp, [shared] {
-            while (QTcpSocket* socket = shared->ftp->nextPendingConnection()) {
-                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-                shared->requests->fetch_add(1);
-                socket->write("220 Test server ready\r\n");
-            }
-        });
-    }, Qt::BlockingQueuedConnection);
+        },
+        Qt::BlockingQueuedConnection);
 }
 
 LocalHttpServer::~LocalHttpServer()
 {
     QObject* home = m_shared->home;
-    QMetaObject::invokeMethod(home, [home] { delete home; }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        home, [home] { delete home; }, Qt::BlockingQueuedConnection);
     m_thread.quit();
     m_thread.wait();
 }

@@ -52,10 +52,14 @@ TEST_F(PlvToolCheckLinks, PrintsOneLineForEachLinkInTheCollectionsOrder)
 {
     const PlvToolResult r = runPlvTool({"check-links", writeCollection(false), "--jobs", "3"});
     EXPECT_EQ(r.code, 1) << r.err;
-    EXPECT_EQ(r.out, "dead\tWork\t" + url("/missing") + "\t404\n"
-                     "skipped\tWork\tC:\\Docs\\a.txt\tnot a web or ftp address\n"
-                     "fine\tWork\\Sub\\tab bed\t" + url("/ok") + "\t200\n"
-                     "moved\tWork\\Sub\\tab bed\t" + url("/moved") + "\t" + url("/ok") + "\n");
+    EXPECT_EQ(r.out, "dead\tWork\t" + url("/missing") +
+                         "\t404\n"
+                         "skipped\tWork\tC:\\Docs\\a.txt\tnot a web or ftp address\n"
+                         "fine\tWork\\Sub\\tab bed\t" +
+                         url("/ok") +
+                         "\t200\n"
+                         "moved\tWork\\Sub\\tab bed\t" +
+                         url("/moved") + "\t" + url("/ok") + "\n");
     // Standard error is no terminal here: no progress line.
     EXPECT_EQ(r.err, "");
 }
@@ -66,7 +70,8 @@ TEST_F(PlvToolCheckLinks, ExitsWithZeroWhenEveryCheckedLinkIsFine)
     std::ostringstream out, err;
     EXPECT_EQ(RunPlvTool({"check-links", file}, out, err, true), 0);
     EXPECT_EQ(out.str(), "skipped\tWork\tC:\\Docs\\a.txt\tnot a web or ftp address\n"
-                         "fine\tWork\\Sub\\tab bed\t" + url("/ok") + "\t200\n");
+                         "fine\tWork\\Sub\\tab bed\t" +
+                             url("/ok") + "\t200\n");
     EXPECT_NE(err.str().find("checked 2 of 2"), std::string::npos) << err.str();
 }
 
