@@ -201,7 +201,11 @@ void LinkChecker::send(int index)
     auto* timer = new QTimer(reply);
     timer->setSingleShot(true);
     connect(timer, &QTimer::timeout, this, [this, index, reply] {
-        m_jobs[static_cast<std::size_t>(index)].timedOut = true;
+        // The timer goes with its reply, which lingers a moment after the job has moved on.
+        Job& timed = m_jobs[static_cast<std::size_t>(index)];
+        if (timed.reply != reply)
+            return;
+        timed.timedOut = true;
         reply->abort();
     });
     timer->start(remaining);
@@ -290,8 +294,11 @@ void LinkChecker::sendFtp(int index)
     job.ftp = socket;
     auto* timer = new QTimer(socket);
     timer->setSingleShot(true);
-    connect(timer, &QTimer::timeout, this, [this, index] {
-        m_jobs[static_cast<std::size_t>(index)].timedOut = true;
+    connect(timer, &QTimer::timeout, this, [this, index, socket] {
+        Job& timed = m_jobs[static_cast<std::size_t>(index)];
+        if (timed.ftp != socket)
+            return;
+        timed.timedOut = true;
         onFtpError(index);
     });
     timer->start(remainingMs(job));
