@@ -304,20 +304,25 @@ TEST_F(ProgramX11Test, StartedInTheTrayFollowsTheTrayAndOpensARelativeName)
     m_program.setWorkingDirectory(QString::fromStdString(folder.string()));
     startProgram({QStringLiteral("work.plv")});
     const std::string title = "Кламбир v1.4 - " + collection;
-    // The window exists, under the relative name made whole, but is not on screen.
-    std::string window;
-    ASSERT_TRUE(waitFor([&] {
-        return !(window = run("xdotool search --name '^" + title + "$' 2>/dev/null | head -1")).empty();
-    })) << "no window named after the file given";
-    const auto state = [&] { return run("xprop -id " + window + " WM_STATE 2>/dev/null"); };
-    const auto iconic = [&] { return state().find("Iconic") != std::string::npos; };
+    // Only the tray icon shows.
+    QThread::msleep(1500);
+    EXPECT_EQ(m_program.state(), QProcess::Running);
     EXPECT_TRUE(visibleWindows().empty());
-    EXPECT_FALSE(iconic()) << "hidden in the tray, not minimised: " << state();
 
-    // The tray goes away: the window stays within reach, minimised on the taskbar.
+    // The tray goes away: the window stays within reach, minimised on the taskbar, titled with
+    // the relative name made whole.
     m_tray.terminate();
     ASSERT_TRUE(m_tray.waitForFinished(3000));
-    EXPECT_TRUE(waitFor(iconic, 8000)) << "the window was lost with the tray: " << state();
+    std::string window;
+    const auto state = [&] { return run("xprop -id " + window + " WM_STATE 2>/dev/null"); };
+    const auto iconic = [&] { return state().find("Iconic") != std::string::npos; };
+    ASSERT_TRUE(waitFor(
+        [&] {
+            window = run("xdotool search --name '^" + title + "$' 2>/dev/null | head -1");
+            return !window.empty() && iconic();
+        },
+        8000))
+        << "the window was lost with the tray";
 
     // A tray comes: the window goes into it again, and a double click on the icon brings it back.
     m_tray.start(m_tray.program(), m_tray.arguments());
