@@ -16,14 +16,45 @@
 namespace {
 
 // The texts kept for the other windows and messages, in the order they are looked up.
-constexpr std::array<const char*, 34> kKeptTextKeys = {
-    "Cancel", "Apply", "URL", "Description", "ClipBoardHook", "Run", "AutoRun", "RunMinimize",
-    "LoadLastFile", "ControlOptions", "HookHTTP", "HookFTP", "HookMailTo", "HookFiles",
-    "AboutUpdate", "AboutHome", "AboutMail2Author", "LinkCollections", "AllFiles",
-    "NewCollectionName", "Category", "Confirmation", "SureToDeleteCategory", "SureToDeleteLink",
-    "Install", "Uninstall", "UninstallComplete", "CreateShortcutOnDesktop",
-    "CreateShortcutInQuickLaunch", "AssociateWithPelvor", "NotSaved", "CategoryRequired",
-    "BookmarkFiles", "ImportDone"};
+constexpr std::array<const char*, 39> kKeptTextKeys = {"Cancel",
+                                                       "Apply",
+                                                       "URL",
+                                                       "Description",
+                                                       "ClipBoardHook",
+                                                       "Run",
+                                                       "AutoRun",
+                                                       "RunMinimize",
+                                                       "LoadLastFile",
+                                                       "ControlOptions",
+                                                       "HookHTTP",
+                                                       "HookFTP",
+                                                       "HookMailTo",
+                                                       "HookFiles",
+                                                       "AboutUpdate",
+                                                       "AboutHome",
+                                                       "AboutMail2Author",
+                                                       "LinkCollections",
+                                                       "AllFiles",
+                                                       "NewCollectionName",
+                                                       "Category",
+                                                       "Confirmation",
+                                                       "SureToDeleteCategory",
+                                                       "SureToDeleteLink",
+                                                       "Install",
+                                                       "Uninstall",
+                                                       "UninstallComplete",
+                                                       "CreateShortcutOnDesktop",
+                                                       "CreateShortcutInQuickLaunch",
+                                                       "AssociateWithPelvor",
+                                                       "NotSaved",
+                                                       "CategoryRequired",
+                                                       "BookmarkFiles",
+                                                       "ImportDone",
+                                                       "ImportStopped",
+                                                       "ImportStoppedList",
+                                                       "ImportStoppedNul",
+                                                       "ImportUnknownEncoding",
+                                                       "ManualPage"};
 
 const std::string kEmpty;
 
