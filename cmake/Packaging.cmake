@@ -5,9 +5,9 @@ set(CPACK_PACKAGE_NAME pelvor)
 set(CPACK_PACKAGE_VENDOR "Orbent")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Кламбир: a personal collection of links, filed under categories")
-# The extended description, in lines short enough for package managers.
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Кламбир: a personal collection of links, filed under categories
-Кламбир keeps web, ftp and mail addresses and names of documents filed
+# The extended description (the summary above is its first line), in lines short enough for
+# package managers.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Кламбир keeps web, ftp and mail addresses and names of documents filed
 under a tree of categories. It lives in the tray and offers every newly
 copied link for filing. Bookmark files of browsers (HTML and XBEL) can be
 imported and exported; plvtool works on collection files from the command

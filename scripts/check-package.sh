@@ -14,9 +14,8 @@ echo "== $(basename "$deb")"
 status=0
 echo "== lintian"
 # Running as root is what the test machines do; lintian only says it is not recommended.
-lintian --fail-on error,warning --display-level ">=warning" "$deb" 2>&1 |
-  grep -v 'running with root privileges is not recommended' || status=1
-[ "${PIPESTATUS[0]}" -eq 0 ] || status=1
+lintian --fail-on error,warning --display-level ">=warning" "$deb" >"$work/lintian.log" 2>&1 || status=1
+grep -v 'running with root privileges is not recommended' "$work/lintian.log" || true
 
 dpkg-deb -x "$deb" "$work/root"
 echo "== desktop-file-validate"
