@@ -149,8 +149,46 @@ void BM_ExportXbel(benchmark::State& state)
     timeExport(state, "pelvor-bench-exchange-out.xbel");
 }
 
+// Hostile files of 5 MB: one tag holding all its attributes, or tags each holding as many as a
+// tag may (256), in both formats. Each must import or fail within 2 s.
+std::string floodFile(bool oneTag, exchange::BookmarkFormat format)
+{
+    constexpr std::size_t kSize = 5'000'000;
+    const bool xbel = format == exchange::BookmarkFormat::Xbel;
+    std::string text =
+        xbel ? "<?xml version=\"1.0\"?>\n<xbel>\n" : "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>\n";
+    while (text.size() < kSize) {
+        text += xbel ? "<bookmark href=\"http://a/\"" : "<DT><A HREF=\"http://a/\"";
+        for (int i = 0; (oneTag && text.size() < kSize) || i < 255; ++i)
+            text += " a" + std::to_string(i) + "=\"1\"";
+        text += xbel ? "><title>A</title></bookmark>\n" : ">A</A>\n";
+    }
+    text += xbel ? "</xbel>\n" : "</DL><p>\n";
+    return text;
+}
+
+void BM_ImportFiveMegabytesOfAttributes(benchmark::State& state)
+{
+    const bool oneTag = state.range(0) == 1;
+    const auto format =
+        state.range(1) == 1 ? exchange::BookmarkFormat::Xbel : exchange::BookmarkFormat::Netscape;
+    const std::string text = floodFile(oneTag, format);
+    for (auto _ : state) {
+        TTovTreeNodes nodes;
+        try {
+            exchange::ImportBookmarksFromMemory(text, format, nodes, nullptr);
+        } catch (const std::exception&) {
+        }
+        benchmark::DoNotOptimize(nodes.Count());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+    state.SetLabel(std::string(oneTag ? "one tag, refused" : "255 per tag, read") +
+                   (format == exchange::BookmarkFormat::Xbel ? ", XBEL" : ", HTML"));
+}
+
 } // namespace
 
+BENCHMARK(BM_ImportFiveMegabytesOfAttributes)->ArgsProduct({{1, 0}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadCollection)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportNetscape)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportNetscapeBrowserShaped)->Unit(benchmark::kMillisecond);

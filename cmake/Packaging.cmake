@@ -5,7 +5,13 @@ set(CPACK_PACKAGE_NAME pelvor)
 set(CPACK_PACKAGE_VENDOR "Orbent")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Кламбир: a personal collection of links, filed under categories")
-set(CPACK_PACKAGE_DESCRIPTION "Кламбир keeps links filed under a tree of categories, lives in the tray and offers every newly copied link for filing.")
+# The extended description (the summary above is its first line), in lines short enough for
+# package managers.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Кламбир keeps web, ftp and mail addresses and names of documents filed
+under a tree of categories. It lives in the tray and offers every newly
+copied link for filing. Bookmark files of browsers (HTML and XBEL) can be
+imported and exported; plvtool works on collection files from the command
+line.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Orbent <${PELVOR_AUTHOR_MAIL}>")
@@ -21,7 +27,10 @@ else()
 endif()
 # The desktop integration runs these when they are there: the user's folders, the MIME and
 # desktop databases, trusted launchers.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-user-dirs, shared-mime-info, desktop-file-utils, libglib2.0-bin")
+# xdg-utils finds whether any program opens the compiled manual; without one, the manual opens
+# as HTML pages in the browser, so a CHM viewer is only suggested.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-user-dirs, xdg-utils, shared-mime-info, desktop-file-utils, libglib2.0-bin")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xchm")
 # The program's folder ships as one piece: only the install rules of the program and its data.
 set(CPACK_DEB_COMPONENT_INSTALL OFF)
 # The package carries the program without its debugging information.

@@ -10,7 +10,7 @@ packages=(
   xvfb xauth x11-utils xdotool trayer xclip openbox fonts-dejavu-core imagemagick
   fp-utils
   shared-mime-info xdg-user-dirs desktop-file-utils libglib2.0-bin
-  dpkg-dev
+  dpkg-dev lintian appstream xdg-utils
   clang libclang-rt-14-dev ccache
 )
 if [ "${1:-}" = windows ]; then

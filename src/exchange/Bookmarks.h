@@ -33,6 +33,18 @@ struct ImportSummary
     int feeds = 0;      // live bookmarks of news feeds
     int queries = 0;    // saved searches of a browser's history ("place:" addresses)
     int others = 0;     // aliases of other bookmarks, bookmarks without an address
+
+    // A damaged file is read up to the damage: the line where reading stopped and why, or 0
+    // when the file was read to its end.
+    enum class Stop {
+        None,
+        UnclosedList, // the file ends inside a list of bookmarks
+        NulByte,      // a NUL byte, which no bookmark file holds
+    };
+    int stoppedAtLine = 0;
+    Stop stop = Stop::None;
+    // The charset the file names when it is not known; its text was read by the program's rule.
+    std::string unknownEncoding;
 };
 
 // Reads a bookmark file and adds its folders and bookmarks under `parent`: as its last children,
@@ -41,10 +53,11 @@ struct ImportSummary
 // first of the new ones, named after the file's title. New categories show no icon
 // (ImageIndex and SelectedIndex -1). The format is the one given, else the extension's.
 //
-// Raises EFOpenError "Cannot open file %s" when the file cannot be read, EReadError with a
-// message that names the file when it is not a bookmark file of that format, is empty or is
-// damaged, and EFileError when no format is given and the extension names none. On any error the
-// collection is left as it was.
+// A Netscape file that ends inside a list, or holds a NUL byte, is read up to there and the
+// summary says where it stopped. Raises EFOpenError "Cannot open file %s" when the file cannot
+// be read, EReadError with a message that names the file when it is not a bookmark file of that
+// format, is empty or is damaged, and EFileError when no format is given and the extension names none. On any
+// error the collection is left as it was.
 ImportSummary ImportBookmarks(const std::string& fileName, TTovTreeNodes& nodes, TTovTreeNode* parent,
                               std::optional<BookmarkFormat> format = std::nullopt);
 // The same for a file's bytes already in memory; `name` stands for the file in messages.

@@ -60,6 +60,26 @@ std::string FromUtf8(std::string_view utf8)
     return platform::EncodeText(decodeUtf8(text));
 }
 
+std::string OnOneLine(std::string_view text)
+{
+    std::string line;
+    line.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r' && text[i] != '\n') {
+            line += text[i];
+            continue;
+        }
+        while (!line.empty() && (line.back() == ' ' || line.back() == '\t'))
+            line.pop_back();
+        while (i + 1 < text.size() && std::string_view(" \t\r\n").find(text[i + 1]) != std::string_view::npos)
+            ++i;
+        // A break at either end of the title is layout of the file, not a blank of the title.
+        if (!line.empty() && i + 1 < text.size())
+            line += ' ';
+    }
+    return line;
+}
+
 std::string WithCrLf(std::string_view text)
 {
     if (text.find_first_of("\r\n") == std::string_view::npos)

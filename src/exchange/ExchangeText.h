@@ -14,6 +14,10 @@ std::string FromUtf8(std::string_view utf8);
 // Every line break (CR LF, LF or CR alone) as CR LF, the line break of the program's texts.
 std::string WithCrLf(std::string_view text);
 
+// A title on one line: each line break, with the blanks around it, becomes one blank, and one
+// at either end goes.
+std::string OnOneLine(std::string_view text);
+
 // A link description split at its first line break: the title, and the rest when there is one.
 struct DescriptionParts
 {

@@ -1,5 +1,6 @@
 #include "exchange/NetscapeReader.h"
 
+#include "exchange/BookmarkInput.h"
 #include "exchange/ExchangeText.h"
 #include "platform/Errors.h"
 #include "platform/Text.h"
@@ -64,13 +65,24 @@ public:
 
     BookmarkTree tree;
     bool sawDoctype = false;
+    bool sawOtherDoctype = false;
     bool sawList = false;
+    bool sawEntry = false; // a <DT> of a list holding a bookmark or a folder
     bool truncated = false;
 
-    void doctype(std::string_view name) { sawDoctype = sawDoctype || platform::AnsiSameText(name, kDoctype); }
+    void doctype(std::string_view name)
+    {
+        if (platform::AnsiSameText(name, kDoctype))
+            sawDoctype = true;
+        else
+            sawOtherDoctype = true;
+    }
 
     void start(std::string_view name, const xmlChar** attributes)
     {
+        if ((name == "h3" || name == "a") && m_lastStart == "dt" && !m_listOpens.empty())
+            sawEntry = true;
+        m_lastStart = name;
         if (name == "dl" || name == "dt" || name == "a" || name == "h3" || name == "hr")
             finishDescription();
         if (name == "dl") {
@@ -171,7 +183,8 @@ private:
         } else {
             const std::size_t folder = m_open.back();
             const std::size_t link = tree.addLink(folder, std::move(address));
-            tree.folder(folder).links[link].description = WithCrLf(FromUtf8(m_text));
+            // A title is one line, however the file breaks it.
+            tree.folder(folder).links[link].description = OnOneLine(FromUtf8(m_text));
             m_lastLink = LinkPlace{folder, link};
         }
     }
@@ -220,6 +233,7 @@ private:
     Collecting m_collecting = Collecting::Nothing;
     std::string m_text;
     std::string m_address;
+    std::string m_lastStart;
     bool m_feed = false;
     std::uint64_t m_lastTagEnd = ~std::uint64_t(0);
 };
@@ -255,17 +269,18 @@ htmlSAXHandler makeHandler()
 struct ParseResult
 {
     BookmarkTree tree;
-    bool sawDoctype, sawList, truncated, declaredEncoding;
+    bool recognised, sawList, truncated;
 };
 
-ParseResult parse(std::string_view bytes, const char* encoding)
+// Parses UTF-8 text; the charset the file names is not looked at again.
+ParseResult parse(std::string_view utf8)
 {
     // The parser reads the bytes in blocks as it goes, as it reads a file, instead of copying
     // them all first.
     std::unique_ptr<htmlParserCtxt, ParserFree> context(htmlNewParserCtxt());
     if (!context)
         throw std::bad_alloc();
-    std::string_view rest = bytes;
+    std::string_view rest = utf8;
     const auto readBlock = [](void* data, char* block, int size) -> int {
         auto& unread = *static_cast<std::string_view*>(data);
         const std::size_t count = std::min(unread.size(), static_cast<std::size_t>(size));
@@ -287,26 +302,14 @@ ParseResult parse(std::string_view bytes, const char* encoding)
     const htmlSAXHandler sax = makeHandler();
     std::memcpy(context->sax, &sax, sizeof sax);
     context->userData = &parser;
-    htmlCtxtUseOptions(context.get(), HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING);
-    if (encoding)
-        xmlSwitchToEncoding(context.get(), xmlFindCharEncodingHandler(encoding));
+    htmlCtxtUseOptions(context.get(), HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
+                                          HTML_PARSE_IGNORE_ENC | HTML_PARSE_NODEFDTD);
+    xmlSwitchToEncoding(context.get(), xmlFindCharEncodingHandler("UTF-8"));
     htmlParseDocument(context.get());
-    const bool declared = context->input && context->input->encoding;
-    return {std::move(parser.tree), parser.sawDoctype, parser.sawList, parser.truncated, declared};
-}
-
-bool hasByteOrderMark(std::string_view bytes)
-{
-    return bytes.starts_with("\xEF\xBB\xBF") || bytes.starts_with("\xFF\xFE") ||
-           bytes.starts_with("\xFE\xFF");
-}
-
-bool isAscii(std::string_view bytes)
-{
-    for (const char c : bytes)
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
-    return true;
+    // The file's type is told by its DOCTYPE line, or, where it has none, by a list of
+    // bookmarks or folders; a web page that says what it is stays one.
+    const bool recognised = parser.sawDoctype || (!parser.sawOtherDoctype && parser.sawEntry);
+    return {std::move(parser.tree), recognised, parser.sawList, parser.truncated};
 }
 
 bool isBlank(std::string_view bytes)
@@ -320,22 +323,42 @@ BookmarkTree ReadNetscapeBookmarks(std::string_view bytes, const std::string& na
 {
     if (isBlank(bytes))
         throw EReadError(formatMessage("The bookmark file %s is empty", name));
-    if (bytes.size() > static_cast<std::size_t>(INT_MAX))
+    if (bytes.size() > static_cast<std::size_t>(INT_MAX / 2))
         throw EReadError(formatMessage("The bookmark file %s is too large", name));
+    DecodedText decoded = DecodeNetscapeText(bytes);
+    std::string_view text = decoded.utf8;
+    if (const auto line = LineOfTooManyAttributes(text))
+        throw EReadError(formatMessage("The bookmark file %s is damaged", name) + " (line " +
+                         std::to_string(*line) + ": a tag holds more than " +
+                         std::to_string(kMostAttributes) + " attributes)");
+    // The parser would end the file at a NUL byte without a word: the file is read up to it.
+    const std::size_t nul = text.find('\0');
+    int nulLine = 0;
+    if (nul != std::string_view::npos) {
+        nulLine = LineAt(text, nul);
+        text = text.substr(0, nul);
+    }
     xmlInitParser();
-    ParseResult result = parse(bytes, nullptr);
-    // Without a declaration the parser takes the bytes as Latin-1; the program's rule is UTF-8,
-    // and Windows-1251 for bytes that are not UTF-8.
-    if (!result.declaredEncoding && !hasByteOrderMark(bytes) && !isAscii(bytes))
-        result = parse(bytes, platform::IsValidUtf8(bytes) ? "UTF-8" : "windows-1251");
-    if (!result.sawDoctype)
+    ParseResult result = parse(WithInvalidReferencesKept(text));
+    if (nul != std::string_view::npos && !(result.recognised && result.sawList))
+        throw EReadError(formatMessage("The bookmark file %s is damaged", name) + " (line " +
+                         std::to_string(nulLine) + ": a NUL byte)");
+    if (!result.recognised)
         throw EReadError(formatMessage("%s is not a Netscape bookmark file", name));
     if (!result.sawList)
         throw EReadError(
             formatMessage("The bookmark file %s is damaged: it holds no list of bookmarks", name));
-    if (result.truncated)
-        throw EReadError(
-            formatMessage("The bookmark file %s is damaged: it ends inside a list of bookmarks", name));
+    ImportSummary& summary = result.tree.summary;
+    summary.unknownEncoding = std::move(decoded.unknownEncoding);
+    if (nul != std::string_view::npos) {
+        summary.stop = ImportSummary::Stop::NulByte;
+        summary.stoppedAtLine = nulLine;
+    } else if (result.truncated) {
+        // The last line that holds anything.
+        std::size_t last = text.find_last_not_of(" \t\r\n");
+        summary.stop = ImportSummary::Stop::UnclosedList;
+        summary.stoppedAtLine = LineAt(text, last);
+    }
     return std::move(result.tree);
 }
 

@@ -1,5 +1,6 @@
 #include "exchange/XbelReader.h"
 
+#include "exchange/BookmarkInput.h"
 #include "exchange/ExchangeText.h"
 #include "platform/Errors.h"
 
@@ -123,7 +124,7 @@ public:
             m_hasDesc = true;
             break;
         case Kind::Bookmark: {
-            std::string description = m_title;
+            std::string description = OnOneLine(m_title);
             if (m_hasDesc)
                 description += "\r\n" + m_desc;
             tree.folder(frame.folder).links[frame.link].description = WithCrLf(FromUtf8(description));
@@ -194,9 +195,16 @@ BookmarkTree ReadXbelBookmarks(std::string_view bytes, const std::string& name)
         throw EReadError(formatMessage("The bookmark file %s is empty", name));
     if (bytes.size() > static_cast<std::size_t>(INT_MAX))
         throw EReadError(formatMessage("The bookmark file %s is too large", name));
+    // Still no DTD, no network and no entities: only a declaration that XML would refuse for its
+    // blanks no longer refuses the whole file.
+    const std::string xml = WithoutDocumentType(bytes);
+    if (const auto line = LineOfTooManyAttributes(xml))
+        throw EReadError(formatMessage("The bookmark file %s is damaged", name) + " (line " +
+                         std::to_string(*line) + ": a tag holds more than " +
+                         std::to_string(kMostAttributes) + " attributes)");
     xmlInitParser();
     std::unique_ptr<xmlTextReader, ReaderFree> reader(
-        xmlReaderForMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr, XML_PARSE_NONET));
+        xmlReaderForMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr, XML_PARSE_NONET));
     if (!reader)
         throw std::bad_alloc();
     FirstError error;

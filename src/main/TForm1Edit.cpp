@@ -6,6 +6,7 @@
 #include "main/CategoryPath.h"
 #include "main/Globals.h"
 #include "main/LinkRules.h"
+#include "platform/DocumentViewer.h"
 #include "platform/ProgramFolder.h"
 
 #include <QAbstractEventDispatcher>
@@ -13,6 +14,7 @@
 #include <QClipboard>
 #include <QKeyEvent>
 
+#include <filesystem>
 #include <utility>
 
 namespace {
@@ -196,7 +198,22 @@ void TForm1::ListViewDblClick(QObject*)
 
 void TForm1::help_manualClick(QObject*)
 {
-    shellOpen(platform::ProgramFolder() + "Pelvor.chm");
+    const std::string manual = platform::ProgramFolder() + "Pelvor.chm";
+    if (platform::HasViewerFor("application/vnd.ms-htmlhelp", "application/x-chm")) {
+        shellOpen(manual);
+        return;
+    }
+    // Nothing on the desktop opens the compiled manual: its pages as HTML open in the browser
+    // instead, at the start page the language file names (one of the manual's own pages).
+    std::string page = KeptText("ManualPage");
+    const bool ownPage =
+        page.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-_/.") == std::string::npos &&
+        page.find("..") == std::string::npos && page.ends_with(".html");
+    if (!ownPage)
+        page = "index.html";
+    const std::string html = platform::ProgramFolder() + "manual/" + page;
+    std::error_code error;
+    shellOpen(std::filesystem::is_regular_file(html, error) ? html : manual);
 }
 
 void TForm1::TreeViewStartDrag(QObject*)

@@ -9,8 +9,8 @@
 #include "controls/QtText.h"
 #include "exchange/Bookmarks.h"
 #include "main/Globals.h"
-#include "main/TreeUpdateBlock.h"
 #include "main/LinkRules.h"
+#include "main/TreeUpdateBlock.h"
 #include "platform/Errors.h"
 
 #include <QDir>
@@ -70,7 +70,6 @@ void TForm1::file_importClick()
         category->SetImageIndex(index);
         category->SetSelectedIndex(index);
     }
-    Modified = true;
     TreeView->SetSelected(category);
     TreeViewClick(TreeView);
 
@@ -79,7 +78,31 @@ void TForm1::file_importClick()
     text = formatMessage(text, static_cast<long long>(summary.links));
     text = formatMessage(
         text, static_cast<long long>(summary.separators + summary.feeds + summary.queries + summary.others));
-    modalQuestions().messageBox(nullptr, menuText(file_import), text, MessageButtons::Ok, MessageIcon::None);
+    if (!summary.unknownEncoding.empty())
+        text += "\n" + formatMessage(KeptText("ImportUnknownEncoding"), summary.unknownEncoding);
+    if (summary.stoppedAtLine == 0) {
+        Modified = true;
+        modalQuestions().messageBox(nullptr, menuText(file_import), text, MessageButtons::Ok,
+                                    MessageIcon::None);
+        return;
+    }
+    // A damaged file was read up to the damage: the user keeps what came before it, or nothing.
+    std::string stopped =
+        formatMessage(KeptText("ImportStopped"), static_cast<long long>(summary.stoppedAtLine));
+    stopped = formatMessage(stopped, KeptText(summary.stop == exchange::ImportSummary::Stop::NulByte
+                                                  ? "ImportStoppedNul"
+                                                  : "ImportStoppedList"));
+    const MessageAnswer answer = modalQuestions().messageBox(
+        nullptr, menuText(file_import), text + "\n" + stopped, MessageButtons::YesNo, MessageIcon::None);
+    if (answer == MessageAnswer::Yes) {
+        Modified = true;
+        return;
+    }
+    {
+        TreeUpdateBlock block(items);
+        items.Delete(category);
+    }
+    TreeViewClick(TreeView);
 }
 
 void TForm1::file_exportClick()

@@ -16,7 +16,7 @@
 namespace {
 
 // The texts kept for the other windows and messages, in the order they are looked up.
-constexpr std::array<const char*, 38> kKeptTextKeys = {
+constexpr std::array<const char*, 43> kKeptTextKeys = {
     "Cancel", "Apply", "URL", "Description", "ClipBoardHook", "Run", "AutoRun", "RunMinimize",
     "LoadLastFile", "ControlOptions", "HookHTTP", "HookFTP", "HookMailTo", "HookFiles",
     "AboutUpdate", "AboutHome", "AboutMail2Author", "LinkCollections", "AllFiles",
@@ -24,7 +24,8 @@ constexpr std::array<const char*, 38> kKeptTextKeys = {
     "Install", "Uninstall", "UninstallComplete", "CreateShortcutOnDesktop",
     "CreateShortcutInQuickLaunch", "AssociateWithPelvor", "NotSaved", "CategoryRequired",
     "BookmarkFiles", "ImportDone", "CollectionNameRequired", "ReplaceFile", "NoBackup",
-    "CollectionMissing"};
+    "CollectionMissing", "ImportStopped", "ImportStoppedList", "ImportStoppedNul",
+    "ImportUnknownEncoding", "ManualPage"};
 
 const std::string kEmpty;
 

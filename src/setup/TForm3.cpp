@@ -6,6 +6,7 @@
 #include "main/TForm1.h"
 #include "platform/FileSystem.h"
 #include "settings/TovTools.h"
+#include "setup/SetupRecord.h"
 
 TForm3::TForm3(TForm1& mainForm, QWidget* parent)
     : QDialog(parent), ProgramPath(platform::ExecutablePath()), m_mainForm(mainForm)
@@ -66,6 +67,8 @@ void TForm3::bInsExitClick()
 
 void TForm3::bInsOkClick()
 {
+    // What of the desktop's files and folders this setup makes, for the removal to take away.
+    const std::vector<std::string> absent = AbsentSetupPlaces();
     if (cbInsType->isChecked())
         AssociateExtension("plv", "linkcollection", "Коллекция ссылок", ProgramPath);
     if (cbInsShortCut->isChecked())
@@ -76,6 +79,7 @@ void TForm3::bInsOkClick()
         DialogWindow->SaveSettings();
     WriteMachineString(UninstallKey, "DisplayName", ProgramTitle);
     WriteMachineString(UninstallKey, "UninstallString", '"' + ProgramPath + "\" /un");
+    StoreSetupMade(absent);
     m_mainForm.show();
     done(QDialog::Rejected);
 }

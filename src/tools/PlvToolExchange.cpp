@@ -6,6 +6,8 @@
 #include "model/TTovTreeStrings.h"
 #include "platform/Errors.h"
 
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <ostream>
 
@@ -17,6 +19,31 @@ int countLinks(const TTovTreeNodes& nodes)
     for (const TTovTreeNode* node = nodes.GetFirstNode(); node; node = node->GetNext())
         links += node->LinkAddresses().Count();
     return links;
+}
+
+// Why the import may not write its collection to `output`, or nothing when it may: the bookmark
+// file itself, or another file that holds something other than a collection, is never
+// replaced.
+std::optional<std::string> importTargetRefused(const std::string& input, const std::string& output)
+{
+    std::error_code error;
+    if (std::filesystem::equivalent(input, output, error))
+        return output + " is the bookmark file being imported; name another file for the collection";
+    if (!std::filesystem::is_regular_file(output, error) || std::filesystem::file_size(output, error) == 0)
+        return std::nullopt;
+    std::ifstream in(output, std::ios::binary);
+    char magic[5] = {};
+    in.read(magic, sizeof magic);
+    if (in.gcount() == sizeof magic && std::string_view(magic, sizeof magic) == "PLVOR")
+        return std::nullopt;
+    return output +
+           " exists and is not a collection; it is not replaced (remove it first, or name another file)";
+}
+
+const char* stopText(exchange::ImportSummary::Stop stop)
+{
+    return stop == exchange::ImportSummary::Stop::NulByte ? "a NUL byte"
+                                                          : "the file ends inside a list of bookmarks";
 }
 
 } // namespace
@@ -62,11 +89,22 @@ int RunExchangeCommand(const std::vector<std::string>& arguments, std::ostream& 
     try {
         TTovTreeNodes nodes;
         if (command == "import") {
+            if (const auto refused = importTargetRefused(files[0], files[1])) {
+                err << "plvtool: " << *refused << '\n';
+                SetInvalidFormatHandler(nullptr);
+                return 1;
+            }
             const exchange::ImportSummary s = exchange::ImportBookmarks(files[0], nodes, nullptr, format);
             SaveToFile(nodes, files[1]);
             out << "imported " << s.categories << " categories, " << s.links << " links; skipped "
                 << s.separators << " separators, " << s.feeds << " feeds, " << s.queries << " queries, "
                 << s.others << " others\n";
+            if (!s.unknownEncoding.empty())
+                out << "unknown encoding " << s.unknownEncoding
+                    << ": read as UTF-8, and as Windows-1251 where it is not UTF-8\n";
+            if (s.stoppedAtLine > 0)
+                out << "the file is damaged: stopped at line " << s.stoppedAtLine << " (" << stopText(s.stop)
+                    << "); what came before was imported\n";
         } else {
             LoadFromFile(nodes, files[0]);
             exchange::ExportBookmarks(nodes, files[1], format);

@@ -169,8 +169,6 @@ TEST(Import, DamagedOrForeignFilesChangeNothing)
     const Case cases[] = {
         {"damaged/empty.html", "is empty"},
         {"damaged/blank.xbel", "is empty"},
-        {"damaged/truncated.html", "is damaged: it ends inside a list of bookmarks"},
-        {"damaged/inner-list-closed-only.html", "is damaged: it ends inside a list of bookmarks"},
         {"damaged/truncated.xbel", "is damaged (line 24: "},
         {"damaged/control-character.xbel", "is damaged (line 3: "},
         {"damaged/web-page.html", "is not a Netscape bookmark file"},

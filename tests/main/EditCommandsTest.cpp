@@ -460,4 +460,49 @@ TEST_F(EditCommandsTest, DoubleClickHandsTheExactAddressToTheDesktop)
     EXPECT_TRUE(questions.asked.empty());
 }
 
+TEST_F(EditCommandsTest, ManualOpensAsHtmlPagesWhereNothingOpensTheCompiledOne)
+{
+    // No viewer of compiled help anywhere the desktop looks, as on a stock Debian desktop.
+    testing_support::TempDir systemData;
+    const testing_support::ScopedEnvironment dataDirs("XDG_DATA_DIRS", systemData.path());
+    const std::filesystem::path applications =
+        std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "applications";
+    std::filesystem::create_directories(programDir().path() / "manual/ru");
+    testing_support::WriteFile(programFile("manual/index.html"), "<html></html>");
+    testing_support::WriteFile(programFile("manual/ru/index.html"), "<html></html>");
+    struct Case
+    {
+        const char* page; // the language's start page
+        bool viewer;      // a program that opens .chm files is installed
+        std::string opened;
+    };
+    const Case cases[] = {
+        {"ru/index.html", false, programFile("manual/ru/index.html")},
+        {"../../etc/passwd.html", false, programFile("manual/index.html")},
+        {"en/missing.html", false, programFile("Pelvor.chm")},
+        {"ru/index.html", true, programFile("Pelvor.chm")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.page) + (c.viewer ? " with a viewer" : ""));
+        Entries entries = languageEntries("en");
+        for (auto& [key, text] : entries)
+            if (key == "ManualPage")
+                text = c.page;
+        writeLanguage("EN.LNG", entries);
+        form = createMainForm();
+        std::filesystem::remove_all(applications);
+        if (c.viewer) {
+            std::filesystem::create_directories(applications);
+            testing_support::WriteFile((applications / "chmviewer.desktop").string(),
+                                       "[Desktop Entry]\nType=Application\nName=Viewer\nExec=true %f\n"
+                                       "MimeType=application/vnd.ms-htmlhelp;\n");
+        }
+        ShellOpenRecorder recorder;
+        form->help_manual->trigger();
+        ASSERT_EQ(recorder.opened.size(), 1);
+        EXPECT_EQ(fromQString(recorder.opened[0].toLocalFile()), c.opened);
+    }
+    std::filesystem::remove_all(applications);
+}
+
 } // namespace

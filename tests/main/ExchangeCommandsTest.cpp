@@ -37,6 +37,8 @@ protected:
         for (auto& [key, text] : entries)
             if (key == "ImportDone")
                 text = "%d categories, %d links, %d skipped";
+            else if (key == "ImportStopped")
+                text = "stopped at line %d: %s";
         writeLanguage("EN.LNG", entries);
         writeIcon("FOLDER.BMP", Qt::yellow);
         writeIcon("BOOKMARK.BMP", Qt::blue);
@@ -151,6 +153,24 @@ TEST_F(ExchangeCommandsTest, FileThatCannotBeImportedRaisesAndChangesNothing)
         EXPECT_EQ(form->ListView->Count(), 1);
         EXPECT_TRUE(questions.messages().empty());
     }
+}
+
+TEST_F(ExchangeCommandsTest, DamagedFileIsKeptUpToTheDamageOnlyWhenTheUserSaysSo)
+{
+    const std::string file = kData + "damaged/inner-list-closed-only.html";
+    const std::string before = tree();
+    questions.answerFile(file).answerMessage(MessageAnswer::No);
+    form->file_importClick();
+    EXPECT_EQ(tree(), before);
+    EXPECT_FALSE(Modified);
+    const auto& question = questions.asked.at(1);
+    EXPECT_EQ(question.text, "1 categories, 1 links, 0 skipped\nstopped at line 2: ImportStoppedList (en)");
+    EXPECT_EQ(question.buttons, MessageButtons::YesNo);
+
+    questions.answerFile(file).answerMessage(MessageAnswer::Yes);
+    form->file_importClick();
+    EXPECT_EQ(tree(), before + "inner-list-closed-only\n  a\n  - x | y\n");
+    EXPECT_TRUE(Modified);
 }
 
 class ExchangeRoundTrip : public ExchangeCommandsTest, public testing::WithParamInterface<const char*>

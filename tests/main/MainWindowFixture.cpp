@@ -59,7 +59,8 @@ ProgramFixture::Entries ProgramFixture::languageEntries(const std::string& tag)
         "SureToDeleteLink", "Install", "Uninstall", "UninstallComplete",
         "CreateShortcutOnDesktop", "CreateShortcutInQuickLaunch", "AssociateWithPelvor",
         "NotSaved", "BookmarkFiles", "ImportDone", "CollectionNameRequired", "ReplaceFile",
-        "NoBackup", "CollectionMissing"};
+        "NoBackup", "CollectionMissing", "ImportStopped", "ImportStoppedList", "ImportStoppedNul",
+        "ImportUnknownEncoding", "ManualPage"};
     static const char* const kMenus[] = {
         "MFile", "MFileNew", "MFileOpen", "MFileSave", "MFileSaveAs", "MFileImport", "MFileExport",
         "MFileExit", "MEdit",

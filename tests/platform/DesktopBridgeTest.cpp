@@ -185,7 +185,11 @@ TEST_F(DesktopBridge, TheAssociationIsAMimeTypeWithItsDefaultApplication)
     }
     EXPECT_EQ(ReadFile(mimeApps), "[Default Applications]\ntext/html=firefox.desktop;\n\n"
                                   "[Added Associations]\nx/y=z.desktop;\n");
-    EXPECT_TRUE(exists(data("applications/pelvor-linkcollection.desktop")));
+    // Nothing of the desktop names the program for a type that no file is of any more.
+    EXPECT_FALSE(exists(data("applications/pelvor-linkcollection.desktop")));
+    if (exists(data("applications/mimeinfo.cache"))) {
+        EXPECT_EQ(ReadFile(data("applications/mimeinfo.cache")).find("pelvor"), std::string::npos);
+    }
     EXPECT_EQ(read(RegistryRoot::ClassesRoot, "linkcollection", ""), text("Коллекция ссылок"));
 }
 

@@ -108,3 +108,39 @@ TEST_F(RemovalTest, RunTwiceTheSecondShowsSetup)
     EXPECT_EQ(start({"/un"}), 0);
     EXPECT_TRUE(*shown);
 }
+
+TEST_F(RemovalTest, SetupThenRemovalLeavesTheDesktopsFilesAsTheyWere)
+{
+    // A fresh account with nothing of the desktop's yet, and one whose desktop folder and list of
+    // default applications were there before, with the user's own defaults in it.
+    for (const bool lived : {false, true}) {
+        SCOPED_TRACE(lived ? "lived-in home" : "fresh home");
+        std::filesystem::remove_all(home() / "config");
+        std::filesystem::remove_all(home() / "data");
+        std::filesystem::remove_all(home() / "Desktop");
+        const std::string mimeApps = "[Default Applications]\ntext/html=firefox.desktop;\n";
+        if (lived) {
+            std::filesystem::create_directories(home() / "Desktop");
+            std::filesystem::create_directories(home() / "config");
+            testing_support::WriteFile((home() / "config/mimeapps.list").string(), mimeApps);
+        }
+        const std::vector<std::string> before = homeTree();
+
+        const auto shown = onSetupWindow([](TForm3& setup) { pressOk(setup, true, true, true); });
+        ASSERT_EQ(start(), std::nullopt);
+        ASSERT_TRUE(*shown);
+        EXPECT_TRUE(exists(desktopShortcut()));
+        EXPECT_TRUE(exists(platform::desktop::MimePackageFile()));
+        EXPECT_NE(homeTree(), before);
+
+        questions.answerMessage(MessageAnswer::Ok);
+        EXPECT_EQ(start({"/un"}), 0);
+        EXPECT_EQ(homeTree(), before);
+        if (lived) {
+            EXPECT_EQ(testing_support::ReadFile((home() / "config/mimeapps.list").string()), mimeApps);
+        }
+        EXPECT_TRUE(classesKeyExists("linkcollection\\shell\\open\\command")) << "the class stays";
+        windows.reset();
+        QApplication::processEvents();
+    }
+}

@@ -5,6 +5,7 @@
 #include "platform/linux/DesktopBridge.h"
 #include "setup/SetupScript.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -52,6 +53,18 @@ protected:
                 files.push_back(entry.path().string());
         return files;
     }
+
+    // Every file and folder below the home folder, relative to it, in order.
+    std::vector<std::string> homeTree() const
+    {
+        std::vector<std::string> entries;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(m_home.path()))
+            entries.push_back(std::filesystem::relative(entry.path(), m_home.path()).string() +
+                              (entry.is_directory() ? "/" : ""));
+        std::sort(entries.begin(), entries.end());
+        return entries;
+    }
+    const std::filesystem::path& home() const { return m_home.path(); }
 
     std::unique_ptr<TProgramWindows> windows;
 

@@ -69,7 +69,7 @@ TEST(PlvToolExchange, FailuresWriteNothing)
     };
     WriteFile(dir.file("foreign.plv"), "GIF89a");
     const Case cases[] = {
-        {{"import", kData + "damaged/truncated.html", dir.file("out.plv")}, 1, "is damaged", "out.plv"},
+        {{"import", kData + "damaged/truncated.xbel", dir.file("out.plv")}, 1, "is damaged", "out.plv"},
         {{"import", kData + "damaged/web-page.html", dir.file("out.plv")},
          1,
          "is not a Netscape bookmark file",
@@ -142,4 +142,49 @@ TEST(PlvToolExchange, EveryWriterRefusesAnOutputThatIsNoFile)
     if (testing_support::IsSymbolicLink(dir.file("null.out"))) {
         EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
     }
+}
+
+TEST(PlvToolExchange, ImportNeverReplacesTheBookmarkFileOrAnotherFile)
+{
+    TempDir dir;
+    const std::string bookmarks = ReadFile(kData + "chromium.html");
+    WriteFile(dir.file("same.htm"), bookmarks);
+    WriteFile(dir.file("notes.txt"), "my notes");
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"import", dir.file("same.htm"), dir.file("same.htm")}, "is the bookmark file being imported"},
+        {{"import", dir.file("same.htm"), dir.path().string() + "/./same.htm"},
+         "is the bookmark file being imported"},
+        {{"import", dir.file("same.htm"), dir.file("notes.txt")}, "exists and is not a collection"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.back());
+        const Result r = run(c.arguments);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(ReadFile(dir.file("same.htm")), bookmarks);
+    EXPECT_EQ(ReadFile(dir.file("notes.txt")), "my notes");
+
+    // A collection, or an empty file, is replaced.
+    ASSERT_EQ(run({"import", dir.file("same.htm"), dir.file("a.plv")}).code, 0);
+    WriteFile(dir.file("empty.plv"), "");
+    for (const char* target : {"a.plv", "empty.plv"})
+        EXPECT_EQ(run({"import", kData + "firefox.html", dir.file(target)}).code, 0) << target;
+    EXPECT_EQ(run({"check", dir.file("empty.plv")}).out, "6 categories, 5 links\n");
+}
+
+TEST(PlvToolExchange, ImportSaysWhereADamagedFileStopped)
+{
+    TempDir dir;
+    const Result r = run({"import", kData + "damaged/inner-list-closed-only.html", dir.file("a.plv")});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "imported 1 categories, 1 links; skipped 0 separators, 0 feeds, 0 queries, 0 others\n"
+              "the file is damaged: stopped at line 2 (the file ends inside a list of bookmarks); what "
+              "came before was imported\n");
 }

@@ -205,7 +205,10 @@ bool syncAssociation()
         rebuildMimeDatabase();
     }
 
-    if (!command.empty()) {
+    // The entry opens the type while ".plv" names the class; without the extension no file is
+    // of that type, and the desktop no longer offers the program for it (the class stays).
+    const bool isDefault = !command.empty() && AnsiSameText(className, kClassKey);
+    if (isDefault) {
         const std::string entry = handlerEntry(command, classesText(std::string(kClassKey)),
                                                classesText(std::string(kClassKey) + "\\DefaultIcon"));
         const auto changed = WriteFileIfChanged(HandlerEntryFile(), entry);
@@ -217,7 +220,6 @@ bool syncAssociation()
     }
 
     const std::string entryId = std::filesystem::path(HandlerEntryFile()).filename().string();
-    const bool isDefault = !command.empty() && AnsiSameText(className, kClassKey);
     return SetDefaultApplication(MimeAppsFile(), kCollectionMimeType, entryId, isDefault) && done;
 }
 

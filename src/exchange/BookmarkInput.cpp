@@ -1,0 +1,266 @@
+#include "exchange/BookmarkInput.h"
+
+#include "platform/Text.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <iconv.h>
+
+namespace exchange {
+
+namespace {
+
+bool isAscii(std::string_view bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f';
+}
+
+std::string lowerAscii(std::string_view text)
+{
+    std::string lower(text);
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower;
+}
+
+// The bytes converted to UTF-8 by the system's converter; a sequence it cannot convert becomes
+// U+FFFD and is skipped by `unit` bytes. None when the encoding is not known.
+std::optional<std::string> convert(std::string_view bytes, const std::string& encoding, std::size_t unit)
+{
+    iconv_t converter = iconv_open("UTF-8", encoding.c_str());
+    if (converter == reinterpret_cast<iconv_t>(-1))
+        return std::nullopt;
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 2);
+    char* in = const_cast<char*>(bytes.data());
+    std::size_t inLeft = bytes.size();
+    char block[16384];
+    while (inLeft > 0) {
+        char* to = block;
+        std::size_t toLeft = sizeof block;
+        const std::size_t result = iconv(converter, &in, &inLeft, &to, &toLeft);
+        out.append(block, static_cast<std::size_t>(to - block));
+        if (result == static_cast<std::size_t>(-1) && errno != E2BIG) {
+            // A sequence the encoding does not have, or one cut off by the end of the file.
+            out += "\xEF\xBF\xBD";
+            const std::size_t skip = std::min(unit, inLeft);
+            in += skip;
+            inLeft -= skip;
+            iconv(converter, nullptr, nullptr, nullptr, nullptr);
+        }
+    }
+    iconv_close(converter);
+    return out;
+}
+
+struct Unicode
+{
+    const char* encoding;
+    std::size_t unit;
+    std::size_t bom;
+};
+
+// UTF-16 and UTF-32 by their byte order mark, or by the zero bytes around the ASCII characters
+// that start every bookmark file ("<", blanks).
+std::optional<Unicode> unicodeEncoding(std::string_view bytes)
+{
+    const auto at = [&](std::size_t i) {
+        return i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : -1;
+    };
+    if (at(0) == 0xFF && at(1) == 0xFE && at(2) == 0 && at(3) == 0)
+        return Unicode{"UTF-32LE", 4, 4};
+    if (at(0) == 0 && at(1) == 0 && at(2) == 0xFE && at(3) == 0xFF)
+        return Unicode{"UTF-32BE", 4, 4};
+    if (at(0) == 0xFF && at(1) == 0xFE)
+        return Unicode{"UTF-16LE", 2, 2};
+    if (at(0) == 0xFE && at(1) == 0xFF)
+        return Unicode{"UTF-16BE", 2, 2};
+    if (at(0) > 0 && at(1) == 0 && at(2) == 0 && at(3) == 0)
+        return Unicode{"UTF-32LE", 4, 0};
+    if (at(0) == 0 && at(1) == 0 && at(2) == 0 && at(3) > 0)
+        return Unicode{"UTF-32BE", 4, 0};
+    if (at(0) > 0 && at(1) == 0 && at(2) > 0 && at(3) == 0)
+        return Unicode{"UTF-16LE", 2, 0};
+    if (at(0) == 0 && at(1) > 0 && at(2) == 0 && at(3) > 0)
+        return Unicode{"UTF-16BE", 2, 0};
+    return std::nullopt;
+}
+
+// The charset named in a <META> tag before the first list: charset="..." or the charset
+// parameter of a content type.
+std::string declaredCharset(std::string_view bytes)
+{
+    const std::string head = lowerAscii(bytes.substr(0, std::min<std::size_t>(bytes.size(), 65536)));
+    const std::size_t list = head.find("<dl");
+    for (std::size_t meta = head.find("<meta"); meta < list; meta = head.find("<meta", meta + 5)) {
+        const std::size_t end = std::min(head.find('>', meta), list);
+        const std::size_t name = head.find("charset", meta);
+        if (name >= end)
+            continue;
+        std::size_t i = name + 7;
+        while (i < end && isSpace(head[i]))
+            ++i;
+        if (i >= end || head[i] != '=')
+            continue;
+        ++i;
+        while (i < end && (isSpace(head[i]) || head[i] == '"' || head[i] == '\''))
+            ++i;
+        std::size_t stop = i;
+        while (stop < end && (std::isalnum(static_cast<unsigned char>(head[stop])) ||
+                              std::string_view("-_.:()").find(head[stop]) != std::string_view::npos))
+            ++stop;
+        if (stop > i)
+            return std::string(bytes.substr(i, stop - i));
+    }
+    return {};
+}
+
+// The program's rule for text of unknown encoding.
+std::string byProgramRule(std::string_view bytes)
+{
+    return platform::ToUtf8(bytes);
+}
+
+} // namespace
+
+DecodedText DecodeNetscapeText(std::string_view bytes)
+{
+    if (const auto unicode = unicodeEncoding(bytes)) {
+        if (auto text = convert(bytes.substr(unicode->bom), unicode->encoding, unicode->unit))
+            return {std::move(*text), {}};
+    }
+    if (bytes.starts_with("\xEF\xBB\xBF"))
+        return {byProgramRule(bytes.substr(3)), {}};
+    const std::string charset = declaredCharset(bytes);
+    const std::string name = lowerAscii(charset);
+    // A file that is ASCII reads the same in every charset a bookmark file is written in; one
+    // said to be UTF-8 (or UTF-16, which an 8-bit file cannot be) follows the program's rule.
+    if (charset.empty() || isAscii(bytes) || name == "utf-8" || name == "utf8" ||
+        name.starts_with("utf-16") || name.starts_with("utf-32") || name == "unicode")
+        return {byProgramRule(bytes), {}};
+    if (auto text = convert(bytes, charset, 1))
+        return {std::move(*text), {}};
+    return {byProgramRule(bytes), charset};
+}
+
+int LineAt(std::string_view text, std::size_t offset)
+{
+    offset = std::min(offset, text.size());
+    return 1 + static_cast<int>(
+                   std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
+}
+
+std::optional<int> LineOfTooManyAttributes(std::string_view text)
+{
+    const std::size_t size = text.size();
+    for (std::size_t i = text.find('<'); i < size; i = text.find('<', i)) {
+        const std::size_t start = i++;
+        if (i >= size ||
+            !(std::isalpha(static_cast<unsigned char>(text[i])) || text[i] == '_' || text[i] == ':'))
+            continue;
+        while (i < size && !isSpace(text[i]) && text[i] != '>' && text[i] != '/')
+            ++i;
+        // Names of attributes up to the end of the tag; a value after "=" is passed over whole.
+        int attributes = 0;
+        bool between = true;
+        while (i < size && text[i] != '>') {
+            const char c = text[i];
+            if (isSpace(c) || c == '/') {
+                between = true;
+                ++i;
+            } else if (c == '=') {
+                ++i;
+                while (i < size && isSpace(text[i]))
+                    ++i;
+                if (i < size && (text[i] == '"' || text[i] == '\'')) {
+                    const std::size_t close = text.find(text[i], i + 1);
+                    i = close == std::string_view::npos ? size : close + 1;
+                } else {
+                    while (i < size && !isSpace(text[i]) && text[i] != '>')
+                        ++i;
+                }
+                between = true;
+            } else {
+                if (between && ++attributes > kMostAttributes)
+                    return LineAt(text, start);
+                between = false;
+                ++i;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+std::string WithInvalidReferencesKept(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        out += text[i];
+        if (text[i] != '&' || i + 1 >= text.size() || text[i + 1] != '#')
+            continue;
+        const auto at = [&](std::size_t k) {
+            return k < text.size() ? static_cast<unsigned char>(text[k]) : 0;
+        };
+        const bool decimal = std::isdigit(at(i + 2));
+        const bool hex = (at(i + 2) == 'x' || at(i + 2) == 'X') && std::isxdigit(at(i + 3));
+        if (!decimal && !hex)
+            out += "amp;";
+    }
+    return out;
+}
+
+std::string WithoutDocumentType(std::string_view xml)
+{
+    std::size_t i = xml.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+    // The prolog: blanks, the XML declaration, processing instructions and comments.
+    for (;;) {
+        while (i < xml.size() && isSpace(xml[i]))
+            ++i;
+        const std::string_view rest = xml.substr(i);
+        std::size_t end = std::string_view::npos;
+        if (rest.starts_with("<?"))
+            end = rest.find("?>");
+        else if (rest.starts_with("<!--"))
+            end = rest.find("-->");
+        else
+            break;
+        if (end == std::string_view::npos)
+            return std::string(xml);
+        i += end + 2;
+    }
+    if (!xml.substr(i).starts_with("<!DOCTYPE"))
+        return std::string(xml);
+    std::size_t end = i + 9;
+    char quote = 0;
+    for (; end < xml.size(); ++end) {
+        const char c = xml[end];
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '[') {
+            // An internal subset is the parser's to read.
+            return std::string(xml);
+        } else if (c == '>') {
+            break;
+        }
+    }
+    if (end >= xml.size())
+        return std::string(xml);
+    std::string out(xml);
+    for (std::size_t k = i; k <= end; ++k)
+        if (out[k] != '\n' && out[k] != '\r')
+            out[k] = ' ';
+    return out;
+}
+
+} // namespace exchange

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// What the readers do to a bookmark file's bytes before the parser sees them: the text as UTF-8
+// whatever the file's encoding, and the few shapes of real exports that the parser would get
+// wrong or take too long over.
+namespace exchange {
+
+// A Netscape bookmark file as UTF-8. A byte order mark, or the zero bytes of UTF-16 and UTF-32
+// without one, tell the encoding; else the charset the file names, except that a file said to
+// be UTF-8 which is not follows the program's rule: bytes that are not UTF-8 are Windows-1251.
+// So does a file that names no charset, or one that is not known here.
+struct DecodedText
+{
+    std::string utf8;
+    std::string unknownEncoding; // the charset named by the file when it is not known
+};
+DecodedText DecodeNetscapeText(std::string_view bytes);
+
+// The line (from 1) of the byte at `offset`.
+int LineAt(std::string_view text, std::size_t offset);
+
+// No element of a bookmark file needs more than a handful of attributes; the parsers take time
+// that grows with the square of their number in one tag. Gives the line of the first tag that
+// holds more than this many.
+inline constexpr int kMostAttributes = 256;
+std::optional<int> LineOfTooManyAttributes(std::string_view text);
+
+// "&#" that starts no character reference ("&#n3") kept as written, as browsers keep it, by
+// writing its "&" as "&amp;"; the parser would drop it.
+std::string WithInvalidReferencesKept(std::string_view text);
+
+// An XML file with its document type declaration blanked out when it has no internal subset:
+// the readers never load a DTD, and real exports write the declaration without the blanks that
+// XML asks for. Line breaks stay, so the parser's line numbers stay true.
+std::string WithoutDocumentType(std::string_view xml);
+
+} // namespace exchange
