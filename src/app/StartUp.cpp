@@ -72,6 +72,11 @@ std::optional<int> StartUp(TApplication* application, TProgramWindows& windows,
             // A collection damaged part-way is reported; the program starts with what was read.
             TApplication::ShowException(failure);
         }
+        try {
+            Form1->OfferRecoveryCopy();
+        } catch (const std::exception& failure) {
+            TApplication::ShowException(failure);
+        }
         const bool runMinimized = DialogWindow && DialogWindow->RunMinimize();
         ShowMainForm = !runMinimized;
         if (ShowMainForm)
@@ -83,6 +88,7 @@ std::optional<int> StartUp(TApplication* application, TProgramWindows& windows,
         TForm3 setup(*Form1);
         if (setup.exec() == TForm3::ExitResult)
             return 0;
+        SettingsKeyPending = !UserKeyExists(SettingsKey);
         ShowMainForm = true;
     }
 

@@ -151,6 +151,7 @@ void TForm1::connectHandlers()
     connectEditCommands();
     connectDialogCommands();
     connectExchangeCommands();
+    connectDiskWatch();
 }
 
 void TForm1::FormCreate()

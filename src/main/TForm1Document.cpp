@@ -135,6 +135,7 @@ void TForm1::file_openClick(QObject* sender)
         }
         Edit->clear();
     }
+    RememberDiskState(path);
     if (TTovTreeNode* first = TreeView->Items().GetFirstNode()) {
         TreeView->SetSelected(first);
         TreeViewClick(sender);
@@ -154,6 +155,7 @@ void TForm1::saveCollection(const std::string& fileName)
     file.SetBackupName(path + ".bak");
     TreeView->SaveToStream(file.Stream());
     file.Commit();
+    CollectionSaved(path);
 }
 
 void TForm1::file_saveClick()
@@ -170,6 +172,8 @@ void TForm1::file_saveClick()
     }
     // The new content is written in full before the old file becomes the backup, so a failed
     // save leaves the file and its backup as they were, and the collection stays modified.
+    if (!ConfirmSaveOverDisk(resolvedName(CurrentFile)))
+        return;
     saveCollection(CurrentFile);
     Modified = false;
 }
@@ -195,8 +199,8 @@ void TForm1::file_saveasClick()
 void TForm1::FormCloseQuery(bool& canClose)
 {
     canClose = AskSaveChanges();
-    if (canClose && DialogWindow)
-        DialogWindow->SaveSettings();
+    if (canClose)
+        SaveSettingsAtExit();
 }
 
 void TForm1::file_exitClick()

@@ -72,12 +72,10 @@ bool SameFileOnDisk(const std::string& path, std::optional<FileIdentity>& known)
     const std::optional<FileStamp> stamp = stampOf(path);
     if (!stamp)
         return !known;
-    if (!known)
+    if (!known || stamp->size != known->size)
         return false;
-    if (stamp->size == known->size && stamp->modified == known->modified)
-        return true;
-    if (stamp->size != known->size)
-        return false;
+    // A copy that a sync service brings keeps the time of its source, and a coarse clock
+    // gives two writes one time: only the content tells.
     const std::optional<FileIdentity> now = IdentifyFile(path);
     if (!now || now->size != known->size || now->hash != known->hash)
         return false;

@@ -23,10 +23,10 @@ struct FileIdentity
 std::optional<FileIdentity> IdentifyFile(const std::string& path);
 
 // Whether the file on disk still holds what `known` describes (nothing: there was no file).
-// Size and time alike are taken as unchanged without reading; where they differ, the content
-// decides, so a file touched or written again with the same bytes is no change. `known` is
-// brought up to date with the time of such a file. A file that is gone now counts as changed
-// only when there was one.
+// Another size is a change; otherwise the content decides, whatever the time says, so a file
+// touched or written again with the same bytes is no change, and other bytes under the old
+// time are one. `known` is brought up to date with the time of such a file. A file that is
+// gone now counts as changed only when there was one.
 bool SameFileOnDisk(const std::string& path, std::optional<FileIdentity>& known);
 
 } // namespace platform

@@ -18,6 +18,7 @@ void resetSharedValues()
     CurrentFile.clear();
     Modified = false;
     ChosenLanguageFile.clear();
+    SettingsKeyPending = false;
     Form1 = nullptr;
     DialogWindow = nullptr;
 }
@@ -58,7 +59,8 @@ ProgramFixture::Entries ProgramFixture::languageEntries(const std::string& tag)
         "AllFiles", "NewCollectionName", "Category", "Confirmation", "SureToDeleteCategory",
         "SureToDeleteLink", "Install", "Uninstall", "UninstallComplete",
         "CreateShortcutOnDesktop", "CreateShortcutInQuickLaunch", "AssociateWithPelvor",
-        "NotSaved", "BookmarkFiles", "ImportDone"};
+        "NotSaved", "BookmarkFiles", "ImportDone", "ChangedOnDisk", "ReplaceFile",
+        "OpenDiskVersion", "SaveElsewhere", "ChangedOnDiskUnsaved", "RecoveryFound"};
     static const char* const kMenus[] = {
         "MFile", "MFileNew", "MFileOpen", "MFileSave", "MFileSaveAs", "MFileImport", "MFileExport",
         "MFileExit", "MEdit",
