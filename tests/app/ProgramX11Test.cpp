@@ -470,8 +470,9 @@ TEST_F(OneCopyX11Test, RemovalEndsTheRunningCopyFirstAndStaysRemoved)
     ASSERT_TRUE(m_program.waitForFinished(10000)) << "the running copy did not end";
     std::string done;
     ASSERT_TRUE(waitFor([&] {
-        return !(done = run("xdotool search --onlyvisible --pid " + std::to_string(removal.processId()) +
-                            " 2>/dev/null | head -1"))
+        // The completion message, not the tray icon the removal's hidden window has.
+        return !(done = run("xdotool search --all --onlyvisible --pid " +
+                            std::to_string(removal.processId()) + " --name '^Кламбир' 2>/dev/null | head -1"))
                     .empty();
     })) << "no completion message";
     key(done, "Return");
