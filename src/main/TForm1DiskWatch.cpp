@@ -62,7 +62,7 @@ bool TForm1::ConfirmSaveOverDisk(const std::string& path)
         return true;
     const std::string text = KeptText("ChangedOnDisk") + "\r\n" + platform::ProgramRelativeName(CurrentFile);
     const int choice = modalQuestions().choiceBox(StripAmpersands(fromQString(file_save->text())), text,
-                                                  {KeptText("ReplaceFile"), KeptText("OpenDiskVersion"),
+                                                  {KeptText("ReplaceOnDisk"), KeptText("OpenDiskVersion"),
                                                    KeptText("SaveElsewhere"), KeptText("Cancel")});
     switch (choice) {
     case 0:
@@ -110,16 +110,8 @@ void TForm1::CheckDiskChange()
 
 void TForm1::loadCurrentFileSilently()
 {
-    // The start-up form of Open loads CurrentFile as it stands, asking nothing.
-    const bool shown = ShowMainForm;
-    ShowMainForm = false;
-    try {
-        file_openClick(nullptr);
-    } catch (...) {
-        ShowMainForm = shown;
-        throw;
-    }
-    ShowMainForm = shown;
+    // The start-up form of Open: CurrentFile as it stands, asking nothing.
+    OpenCurrentFile(nullptr);
 }
 
 void TForm1::reloadKeepingPlace()

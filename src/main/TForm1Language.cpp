@@ -16,15 +16,16 @@
 namespace {
 
 // The texts kept for the other windows and messages, in the order they are looked up.
-constexpr std::array<const char*, 40> kKeptTextKeys = {
+constexpr std::array<const char*, 44> kKeptTextKeys = {
     "Cancel", "Apply", "URL", "Description", "ClipBoardHook", "Run", "AutoRun", "RunMinimize",
     "LoadLastFile", "ControlOptions", "HookHTTP", "HookFTP", "HookMailTo", "HookFiles",
     "AboutUpdate", "AboutHome", "AboutMail2Author", "LinkCollections", "AllFiles",
     "NewCollectionName", "Category", "Confirmation", "SureToDeleteCategory", "SureToDeleteLink",
     "Install", "Uninstall", "UninstallComplete", "CreateShortcutOnDesktop",
     "CreateShortcutInQuickLaunch", "AssociateWithPelvor", "NotSaved", "CategoryRequired",
-    "BookmarkFiles", "ImportDone", "ChangedOnDisk", "ReplaceFile", "OpenDiskVersion",
-    "SaveElsewhere", "ChangedOnDiskUnsaved", "RecoveryFound"};
+    "BookmarkFiles", "ImportDone", "CollectionNameRequired", "ReplaceFile", "NoBackup",
+    "CollectionMissing", "ChangedOnDisk", "ReplaceOnDisk", "OpenDiskVersion", "SaveElsewhere",
+    "ChangedOnDiskUnsaved", "RecoveryFound"};
 
 const std::string kEmpty;
 

@@ -167,7 +167,7 @@ TEST_P(SaveOverChangedFile, AsksFirst)
     form->file_saveClick();
     ASSERT_EQ(questions.asked.front().kind, ScriptedQuestions::Kind::Choice);
     EXPECT_EQ(questions.asked.front().choices,
-              (std::vector<std::string>{"ReplaceFile (en)", "OpenDiskVersion (en)", "SaveElsewhere (en)",
+              (std::vector<std::string>{"ReplaceOnDisk (en)", "OpenDiskVersion (en)", "SaveElsewhere (en)",
                                         "Cancel (en)"}));
     TTovTreeNodes onDisk;
     LoadFromFile(onDisk, path);

@@ -59,8 +59,9 @@ ProgramFixture::Entries ProgramFixture::languageEntries(const std::string& tag)
         "AllFiles", "NewCollectionName", "Category", "Confirmation", "SureToDeleteCategory",
         "SureToDeleteLink", "Install", "Uninstall", "UninstallComplete",
         "CreateShortcutOnDesktop", "CreateShortcutInQuickLaunch", "AssociateWithPelvor",
-        "NotSaved", "BookmarkFiles", "ImportDone", "ChangedOnDisk", "ReplaceFile",
-        "OpenDiskVersion", "SaveElsewhere", "ChangedOnDiskUnsaved", "RecoveryFound"};
+        "NotSaved", "BookmarkFiles", "ImportDone", "CollectionNameRequired", "ReplaceFile",
+        "NoBackup", "CollectionMissing", "ChangedOnDisk", "ReplaceOnDisk", "OpenDiskVersion",
+        "SaveElsewhere", "ChangedOnDiskUnsaved", "RecoveryFound"};
     static const char* const kMenus[] = {
         "MFile", "MFileNew", "MFileOpen", "MFileSave", "MFileSaveAs", "MFileImport", "MFileExport",
         "MFileExit", "MEdit",
