@@ -492,6 +492,8 @@ TEST_F(OneCopyX11Test, ASocketLeftByAKilledCopyDoesNotStopTheNextStart)
         << "a killed copy leaves its socket";
     startProgram();
     waitForMain(collection);
+}
+
 // Started in the tray from a folder of the user's with a relative file name: the window follows
 // the tray out of sight, minimised while no tray is there, back into one that comes again.
 TEST_F(ProgramX11Test, StartedInTheTrayFollowsTheTrayAndOpensARelativeName)
