@@ -113,6 +113,11 @@ std::optional<int> StartUp(TApplication* application, TProgramWindows& windows,
                                         Form1->KeptText("CollectionMissing") + "\r\n" + path,
                                         MessageButtons::Ok, MessageIcon::Error);
         }
+        try {
+            Form1->OfferRecoveryCopy();
+        } catch (const std::exception& failure) {
+            TApplication::ShowException(failure);
+        }
         const bool runMinimized = DialogWindow && DialogWindow->RunMinimize();
         ShowMainForm = !runMinimized;
         if (ShowMainForm)
@@ -124,6 +129,7 @@ std::optional<int> StartUp(TApplication* application, TProgramWindows& windows,
         TForm3 setup(*Form1);
         if (setup.exec() == TForm3::ExitResult)
             return 0;
+        SettingsKeyPending = !UserKeyExists(SettingsKey);
         ShowMainForm = true;
         // A collection named on the command line is opened as on any later start.
         if (argumentNamesFile)

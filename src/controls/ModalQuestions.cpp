@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStringList>
 
 namespace {
@@ -137,4 +138,24 @@ std::optional<std::string> QtModalQuestions::fileDialog(const FileDialogOptions&
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return fromQString(dialog.selectedFiles().constFirst());
+}
+
+int QtModalQuestions::choiceBox(const std::string& caption, const std::string& text,
+                                const std::vector<std::string>& buttons)
+{
+    QMessageBox box(QMessageBox::NoIcon, toQString(caption), toQString(text), QMessageBox::NoButton,
+                    QApplication::activeWindow());
+    std::vector<QAbstractButton*> added;
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        const bool last = i + 1 == buttons.size();
+        added.push_back(box.addButton(toQString(buttons[i]), last ? QMessageBox::RejectRole
+                                                                  : QMessageBox::AcceptRole));
+    }
+    if (!added.empty())
+        box.setEscapeButton(added.back());
+    box.exec();
+    for (std::size_t i = 0; i < added.size(); ++i)
+        if (box.clickedButton() == added[i])
+            return static_cast<int>(i);
+    return buttons.empty() ? 0 : static_cast<int>(buttons.size()) - 1;
 }

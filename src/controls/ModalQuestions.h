@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 class QWidget;
 
@@ -43,6 +44,10 @@ public:
                                                 const std::string& value) = 0;
     // The chosen file's full name, or nothing when the user cancelled.
     virtual std::optional<std::string> fileDialog(const FileDialogOptions& options) = 0;
+    // A question answered by one of buttons with these texts; the last one is also the answer
+    // of Esc and the close box. The answer is the chosen button's position.
+    virtual int choiceBox(const std::string& caption, const std::string& text,
+                          const std::vector<std::string>& buttons) = 0;
 };
 
 // The questions in force: the Qt dialogs unless replaced.
@@ -63,6 +68,8 @@ public:
     std::optional<std::string> inputBox(const std::string& caption, const std::string& prompt,
                                         const std::string& value) override;
     std::optional<std::string> fileDialog(const FileDialogOptions& options) override;
+    int choiceBox(const std::string& caption, const std::string& text,
+                  const std::vector<std::string>& buttons) override;
 };
 
 // A dialog filter in Qt's form ("Collections (*.PLV);;All files (*)") from the "|" form.

@@ -18,6 +18,10 @@ extern bool Modified;
 // The language file in use, relative to the program folder where it lies there.
 extern std::string ChosenLanguageFile;
 
+// Whether the settings key is still to be made by this run: its setup window ended without
+// writing it. The settings written at the end then make it.
+extern bool SettingsKeyPending;
+
 extern TForm1* Form1;
 // The multi-panel dialog, once it exists.
 extern TDialogWindow* DialogWindow;

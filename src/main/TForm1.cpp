@@ -152,6 +152,7 @@ void TForm1::connectHandlers()
     connectDialogCommands();
     connectExchangeCommands();
     connectLinkCheckCommands();
+    connectDiskWatch();
 }
 
 void TForm1::FormCreate()

@@ -3,6 +3,7 @@
 #include "linkcheck/LinkChecker.h"
 #include "model/AddressIndex.h"
 #include "platform/ClipboardViewerChain.h"
+#include "platform/FileIdentity.h"
 #include "ui_TForm1.h"
 
 #include <QMainWindow>
@@ -70,6 +71,39 @@ public:
     static std::string DocumentFolder();
     // The full file name New makes of what the user typed; nothing for an empty name.
     static std::optional<std::string> NewCollectionFileName(const std::string& entered);
+
+    // Other starts of the program, the end of the desktop session and signals
+    // (TForm1Session.cpp).
+    // A later start's request: the window comes out of the tray, and a collection file named
+    // is opened as Open does, the unsaved-changes question first.
+    void ShowOnRequest(const std::string& file);
+    // A later start's request to end ("/un"): the close query; false when the user stopped it.
+    bool EndOnRequest();
+    // The desktop session ends and lets the program ask: the close query, without ending yet.
+    bool SessionEndQuery();
+    // The end with nobody to ask (a signal, a session that allows no questions): the settings
+    // and, with unsaved changes, a recovery copy beside the collection are written.
+    void WriteStateWithoutQuestion();
+    void EndWithoutQuestion();
+    // Writes the settings at the program's end, unless the settings key was removed meanwhile
+    // by a removal.
+    void SaveSettingsAtExit();
+    // The recovery copy this collection would have; empty where there is none to be had.
+    std::string RecoveryFile() const;
+    // After the collection was written to `path`.
+    void CollectionSaved(const std::string& path);
+    // At start: offers the recovery copy of the collection when there is one.
+    void OfferRecoveryCopy();
+
+    // The collection file as another program may change it (TForm1DiskWatch.cpp).
+    // After loading or saving `path`: what it holds now is what the collection shows.
+    void RememberDiskState(const std::string& path);
+    // Before a save to `path`: when another program changed the file since, asks whether to
+    // replace it, open the version on disk or save under another name. False: do not write.
+    bool ConfirmSaveOverDisk(const std::string& path);
+    // The window comes back or takes the focus: a collection changed on disk is loaded again
+    // when nothing is modified here, or, once per change, the user is told.
+    void CheckDiskChange();
 
     // Bookmark files of browsers (TForm1Exchange.cpp): Import adds a file's tree under a new
     // top-level category, Export writes the whole collection.
@@ -151,6 +185,17 @@ private:
     // Whether a clipboard change is looked at at all; the clipboard is read only then.
     bool watchingClipboard() const;
     void leaveClipboardChain();
+
+    void connectDiskWatch();
+    void loadCurrentFileSilently();
+    void reloadKeepingPlace();
+
+    std::string m_diskPath;
+    std::optional<platform::FileIdentity> m_diskIdentity;
+    std::optional<platform::FileIdentity> m_diskNoticed;
+    bool m_checkingDisk = false;
+    bool m_sessionEnding = false;
+    std::string m_loadedRecovery;
 
     QSystemTrayIcon* m_trayIcon = nullptr;
     QTimer* m_trayWatch = nullptr;

@@ -205,6 +205,7 @@ void TForm1::OpenCurrentFile(QObject* sender)
         }
         Edit->clear();
     }
+    RememberDiskState(path);
     if (TTovTreeNode* first = TreeView->Items().GetFirstNode()) {
         TreeView->SetSelected(first);
         TreeViewClick(sender);
@@ -228,6 +229,7 @@ void TForm1::saveCollection(const std::string& fileName)
     const std::string backupFailure = SaveToFileWithBackup(TreeView->Items(), path);
     if (!backupFailure.empty())
         showErrorMessage(formatMessage(KeptText("NoBackup"), path + ".bak") + "\r\n" + backupFailure);
+    CollectionSaved(path);
 }
 
 bool TForm1::saveDocument()
@@ -243,6 +245,8 @@ bool TForm1::saveDocument()
                                         MessageIcon::None) != MessageAnswer::Yes)
             return false;
     }
+    if (!ConfirmSaveOverDisk(resolvedName(CurrentFile)))
+        return false;
     saveCollection(CurrentFile);
     m_nameConfirmed = true;
     Modified = false;
@@ -289,8 +293,8 @@ void TForm1::file_saveasClick()
 void TForm1::FormCloseQuery(bool& canClose)
 {
     canClose = AskSaveChanges();
-    if (canClose && DialogWindow)
-        DialogWindow->SaveSettings();
+    if (canClose)
+        SaveSettingsAtExit();
 }
 
 void TForm1::file_exitClick()

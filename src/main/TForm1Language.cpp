@@ -16,7 +16,7 @@
 namespace {
 
 // The texts kept for the other windows and messages, in the order they are looked up.
-constexpr std::array<const char*, 43> kKeptTextKeys = {
+constexpr std::array<const char*, 49> kKeptTextKeys = {
     "Cancel", "Apply", "URL", "Description", "ClipBoardHook", "Run", "AutoRun", "RunMinimize",
     "LoadLastFile", "ControlOptions", "HookHTTP", "HookFTP", "HookMailTo", "HookFiles",
     "AboutUpdate", "AboutHome", "AboutMail2Author", "LinkCollections", "AllFiles",
@@ -25,7 +25,9 @@ constexpr std::array<const char*, 43> kKeptTextKeys = {
     "CreateShortcutInQuickLaunch", "AssociateWithPelvor", "NotSaved", "CategoryRequired",
     "BookmarkFiles", "ImportDone", "CollectionNameRequired", "ReplaceFile", "NoBackup",
     "CollectionMissing", "ImportStopped", "ImportStoppedList", "ImportStoppedNul",
-    "ImportUnknownEncoding", "ManualPage"};
+    "ImportUnknownEncoding", "ManualPage",
+    "ChangedOnDisk", "ReplaceOnDisk", "OpenDiskVersion", "SaveElsewhere",
+    "ChangedOnDiskUnsaved", "RecoveryFound"};
 
 const std::string kEmpty;
 

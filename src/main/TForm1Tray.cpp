@@ -61,6 +61,7 @@ void TForm1::OnRestore()
     ShowMainForm = true;
     raise();
     activateWindow();
+    CheckDiskChange();
 }
 
 void TForm1::watchForTray()

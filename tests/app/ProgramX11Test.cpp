@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 // The built program started as a user starts it, on the X server of the session, with a tray
 // host beside it and settings in a folder of its own.
@@ -89,6 +90,11 @@ protected:
                            QString::fromStdString((m_home.path() / "data").string()));
         environment.insert(QStringLiteral("PELVOR_REGISTRY"),
                            QString::fromStdString((m_home.path() / "registry").string()));
+        // The sockets of the one running copy, apart from any other test's.
+        std::filesystem::create_directory(m_home.path() / "runtime");
+        std::filesystem::permissions(m_home.path() / "runtime", std::filesystem::perms::owner_all);
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"),
+                           QString::fromStdString((m_home.path() / "runtime").string()));
         environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
         m_program.setProcessEnvironment(environment);
     }
@@ -283,6 +289,209 @@ TEST_F(ProgramX11Test, InstalledCopyWalksThroughSetupThroughItsCommand)
     const std::string machine =
         testing_support::ReadFile((m_home.path() / "registry" / "HKEY_LOCAL_MACHINE.reg").string());
     EXPECT_NE(machine.find("\\\"" + (folder / "pelvor").string() + "\\\" /un"), std::string::npos) << machine;
+}
+
+namespace {
+
+// A normal run's collection: one category with one link, stored as the last file.
+class OneCopyX11Test : public ProgramX11Test
+{
+protected:
+    void SetUp() override
+    {
+        ProgramX11Test::SetUp();
+        collection = (m_home.path() / "links.plv").string();
+        writeCollection(collection, "First");
+        testing_support::ScopedEnvironment registry("PELVOR_REGISTRY", m_home.path() / "registry");
+        CreateUserKey(SettingsKey);
+        WriteUserString(SettingsKey, "LastFile", collection);
+    }
+
+    // Written as another program writes it: a new file put in place of the old one.
+    static void writeCollection(const std::string& path, const std::string& caption)
+    {
+        TTovTreeNodes nodes;
+        TTovTreeNode* node = nodes.AddChild(nullptr, caption);
+        node->LinkAddresses().Add("http://" + caption + ".example/");
+        node->LinkDescriptions().Add(caption);
+        SaveToFile(nodes, path + ".new");
+        std::filesystem::rename(path + ".new", path);
+    }
+
+    static std::string firstCaption(const std::string& path)
+    {
+        TTovTreeNodes nodes;
+        LoadFromFile(nodes, path);
+        return nodes.Count() ? nodes.GetFirstNode()->Text() : std::string();
+    }
+
+    std::string waitForMain(const std::string& file)
+    {
+        std::string window;
+        EXPECT_TRUE(waitFor([&] { return !(window = visibleWindow("Кламбир v1.4 - " + file)).empty(); }))
+            << "no main window for " << file;
+        return window;
+    }
+
+    // The program's windows on screen besides the main window: its questions.
+    std::string questionWindows(const std::string& main) const
+    {
+        std::string others;
+        for (const std::string& id : split(visibleWindows()))
+            if (id != main)
+                others += id + " ";
+        return others;
+    }
+
+    static std::vector<std::string> split(const std::string& ids)
+    {
+        std::vector<std::string> result;
+        std::size_t start = 0;
+        while (start < ids.size()) {
+            std::size_t end = ids.find(' ', start);
+            if (end == std::string::npos)
+                end = ids.size();
+            if (end > start)
+                result.push_back(ids.substr(start, end - start));
+            start = end + 1;
+        }
+        return result;
+    }
+
+    void key(const std::string& window, const std::string& keys)
+    {
+        run("xdotool windowactivate --sync " + window + " 2>/dev/null; xdotool key --clearmodifiers " + keys);
+    }
+
+    std::string collection;
+};
+
+} // namespace
+
+TEST_F(OneCopyX11Test, ASecondStartHandsItsFileToTheFirstAndEnds)
+{
+    startProgram();
+    waitForMain(collection);
+    const std::string other = (m_home.path() / "other.plv").string();
+    writeCollection(other, "Other");
+
+    QProcess second;
+    second.setProcessEnvironment(m_program.processEnvironment());
+    second.setWorkingDirectory(QString::fromStdString(m_home.path().string()));
+    second.start(QStringLiteral(PELVOR_PROGRAM), {QStringLiteral("other.plv")});
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    waitForMain(other);
+    EXPECT_EQ(m_program.state(), QProcess::Running);
+    EXPECT_EQ(run("xdotool search --name '^pelvor$' 2>/dev/null | wc -l"), "1") << "one tray icon";
+}
+
+TEST_F(OneCopyX11Test, AFileReplacedWhileInTheTrayIsShownAfterARestore)
+{
+    startProgram();
+    std::string window = waitForMain(collection);
+    run("xdotool windowminimize " + window);
+    ASSERT_TRUE(waitFor([&] { return visibleWindows().empty(); }));
+    writeCollection(collection, "Replaced");
+
+    run("xdotool mousemove 12 12 click --repeat 2 --delay 100 1");
+    window = waitForMain(collection);
+    // What the window shows is what a save writes; a collection not loaded again would be met
+    // by the question about the changed file instead.
+    QThread::msleep(500);
+    key(window, "ctrl+s");
+    QThread::msleep(500);
+    EXPECT_EQ(questionWindows(window), "");
+    EXPECT_EQ(firstCaption(collection + ".bak"), "Replaced") << "saved again: the backup is the file";
+    EXPECT_EQ(firstCaption(collection), "Replaced");
+}
+
+TEST_F(OneCopyX11Test, ASaveOverAFileChangedMeanwhileAsks)
+{
+    startProgram();
+    const std::string window = waitForMain(collection);
+    key(window, "ctrl+s");
+    QThread::msleep(300);
+    writeCollection(collection, "Theirs");
+    key(window, "ctrl+s");
+    std::string question;
+    ASSERT_TRUE(waitFor([&] { return !(question = questionWindows(window)).empty(); })) << "no question";
+    if (const char* shot = std::getenv("PELVOR_SAVE_QUESTION_SCREENSHOT"))
+        run("import -window root '" + std::string(shot) + "'");
+    // Esc keeps the file as the other program left it.
+    key(split(question).front(), "Escape");
+    ASSERT_TRUE(waitFor([&] { return questionWindows(window).empty(); }));
+    EXPECT_EQ(firstCaption(collection), "Theirs");
+}
+
+TEST_F(OneCopyX11Test, TerminatedWithUnsavedChangesKeepsThemForTheNextStart)
+{
+    startProgram();
+    std::string window = waitForMain(collection);
+    // A link filed from the tray: a change not saved yet.
+    run("xdotool windowminimize " + window);
+    ASSERT_TRUE(waitFor([&] { return visibleWindows().empty(); }));
+    run("printf 'http://copied.example/page' | xclip -selection clipboard >/dev/null 2>&1");
+    std::string offer;
+    ASSERT_TRUE(waitFor([&] { return !(offer = visibleWindows()).empty(); })) << "no dialog offered the link";
+    key(split(offer).front(), "ctrl+Return");
+    ASSERT_TRUE(waitFor([&] { return visibleWindows().empty(); }));
+
+    m_program.terminate();
+    ASSERT_TRUE(m_program.waitForFinished(10000));
+    const std::string recovery = (m_home.path() / "links.unsaved.plv").string();
+    ASSERT_TRUE(std::filesystem::exists(recovery));
+    EXPECT_EQ(firstCaption(collection), "First");
+    EXPECT_FALSE(std::filesystem::exists(collection + ".bak")) << "the collection was not written";
+
+    startProgram();
+    std::string question;
+    ASSERT_TRUE(waitFor([&] { return !(question = visibleWindows()).empty(); })) << "nothing offered";
+    if (const char* shot = std::getenv("PELVOR_RECOVERY_SCREENSHOT"))
+        run("import -window root '" + std::string(shot) + "'");
+    key(split(question).front(), "Return");
+    window = waitForMain(collection);
+    key(window, "ctrl+s");
+    ASSERT_TRUE(waitFor([&] { return !std::filesystem::exists(recovery); })) << "the copy was not taken up";
+    TTovTreeNodes saved;
+    LoadFromFile(saved, collection);
+    ASSERT_EQ(saved.Count(), 1);
+    EXPECT_EQ(saved.GetFirstNode()->LinkAddresses().Count(), 2);
+}
+
+TEST_F(OneCopyX11Test, RemovalEndsTheRunningCopyFirstAndStaysRemoved)
+{
+    startProgram();
+    waitForMain(collection);
+    QProcess removal;
+    removal.setProcessEnvironment(m_program.processEnvironment());
+    removal.start(QStringLiteral(PELVOR_PROGRAM), {QStringLiteral("/un")});
+    ASSERT_TRUE(m_program.waitForFinished(10000)) << "the running copy did not end";
+    std::string done;
+    ASSERT_TRUE(waitFor([&] {
+        // The completion message, not the tray icon the removal's hidden window has.
+        return !(done = run("xdotool search --all --onlyvisible --pid " +
+                            std::to_string(removal.processId()) + " --name '^Кламбир' 2>/dev/null | head -1"))
+                    .empty();
+    })) << "no completion message";
+    key(done, "Return");
+    ASSERT_TRUE(removal.waitForFinished(10000));
+    EXPECT_EQ(removal.exitCode(), 0);
+    testing_support::ScopedEnvironment registry("PELVOR_REGISTRY", m_home.path() / "registry");
+    EXPECT_FALSE(UserKeyExists(SettingsKey));
+}
+
+TEST_F(OneCopyX11Test, ASocketLeftByAKilledCopyDoesNotStopTheNextStart)
+{
+    startProgram();
+    waitForMain(collection);
+    m_program.kill();
+    m_program.waitForFinished();
+    EXPECT_FALSE(run("ls " + (m_home.path() / "runtime").string() + " | grep socket").empty())
+        << "a killed copy leaves its socket";
+    startProgram();
+    waitForMain(collection);
 }
 
 // Started in the tray from a folder of the user's with a relative file name: the window follows

@@ -18,6 +18,7 @@ void resetSharedValues()
     CurrentFile.clear();
     Modified = false;
     ChosenLanguageFile.clear();
+    SettingsKeyPending = false;
     Form1 = nullptr;
     DialogWindow = nullptr;
 }
@@ -60,7 +61,8 @@ ProgramFixture::Entries ProgramFixture::languageEntries(const std::string& tag)
         "CreateShortcutOnDesktop", "CreateShortcutInQuickLaunch", "AssociateWithPelvor",
         "NotSaved", "BookmarkFiles", "ImportDone", "CollectionNameRequired", "ReplaceFile",
         "NoBackup", "CollectionMissing", "ImportStopped", "ImportStoppedList", "ImportStoppedNul",
-        "ImportUnknownEncoding", "ManualPage"};
+        "ImportUnknownEncoding", "ManualPage", "ChangedOnDisk", "ReplaceOnDisk", "OpenDiskVersion",
+        "SaveElsewhere", "ChangedOnDiskUnsaved", "RecoveryFound"};
     static const char* const kMenus[] = {
         "MFile", "MFileNew", "MFileOpen", "MFileSave", "MFileSaveAs", "MFileImport", "MFileExport",
         "MFileExit", "MEdit",

@@ -13,6 +13,8 @@ const char* kindName(ScriptedQuestions::Kind kind)
         return "input box";
     case ScriptedQuestions::Kind::File:
         return "file dialog";
+    case ScriptedQuestions::Kind::Choice:
+        return "choice box";
     }
     return "question";
 }
@@ -47,6 +49,12 @@ ScriptedQuestions& ScriptedQuestions::answerFile(std::optional<std::string> file
     return *this;
 }
 
+ScriptedQuestions& ScriptedQuestions::answerChoice(int button)
+{
+    m_answers.emplace_back(Kind::Choice, button);
+    return *this;
+}
+
 std::vector<std::string> ScriptedQuestions::messages() const
 {
     std::vector<std::string> texts;
@@ -75,7 +83,7 @@ MessageAnswer ScriptedQuestions::messageBox(QWidget*, const std::string& caption
                                             const std::string& text, MessageButtons buttons,
                                             MessageIcon icon)
 {
-    Question question{Kind::Message, caption, text, buttons, icon, {}};
+    Question question{Kind::Message, caption, text, buttons, icon, {}, {}};
     const std::optional<Answer> answer = next(Kind::Message, question);
     if (!answer)
         return buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::Cancel;
@@ -86,7 +94,7 @@ std::optional<std::string> ScriptedQuestions::inputBox(const std::string& captio
                                                        const std::string& prompt,
                                                        const std::string& value)
 {
-    Question question{Kind::Input, caption, prompt, MessageButtons::OkCancel, MessageIcon::None, {}};
+    Question question{Kind::Input, caption, prompt, MessageButtons::OkCancel, MessageIcon::None, {}, {}};
     question.file.fileName = value;
     const std::optional<Answer> answer = next(Kind::Input, question);
     return answer ? std::get<std::optional<std::string>>(*answer) : std::nullopt;
@@ -95,7 +103,18 @@ std::optional<std::string> ScriptedQuestions::inputBox(const std::string& captio
 std::optional<std::string> ScriptedQuestions::fileDialog(const FileDialogOptions& options)
 {
     Question question{Kind::File, options.title, options.fileName, MessageButtons::OkCancel,
-                      MessageIcon::None, options};
+                      MessageIcon::None, options, {}};
     const std::optional<Answer> answer = next(Kind::File, question);
     return answer ? std::get<std::optional<std::string>>(*answer) : std::nullopt;
+}
+
+int ScriptedQuestions::choiceBox(const std::string& caption, const std::string& text,
+                                 const std::vector<std::string>& buttons)
+{
+    Question question{Kind::Choice, caption, text, MessageButtons::Ok, MessageIcon::None, {}, buttons};
+    const std::optional<Answer> answer = next(Kind::Choice, question);
+    // Unanswered, the box is closed: its last button.
+    if (!answer)
+        return buttons.empty() ? 0 : static_cast<int>(buttons.size()) - 1;
+    return std::get<int>(*answer);
 }

@@ -14,7 +14,7 @@
 class ScriptedQuestions : public ModalQuestions
 {
 public:
-    enum class Kind { Message, Input, File };
+    enum class Kind { Message, Input, File, Choice };
     struct Question
     {
         Kind kind;
@@ -23,6 +23,7 @@ public:
         MessageButtons buttons = MessageButtons::Ok;
         MessageIcon icon = MessageIcon::None;
         FileDialogOptions file;
+        std::vector<std::string> choices;
     };
 
     ScriptedQuestions();
@@ -33,6 +34,8 @@ public:
     ScriptedQuestions& answerMessage(MessageAnswer answer);
     ScriptedQuestions& answerInput(std::optional<std::string> text);
     ScriptedQuestions& answerFile(std::optional<std::string> fileName);
+    // The position of the button chosen in a choice box.
+    ScriptedQuestions& answerChoice(int button);
     // Every question is answered as cancelled, without failing the test.
     void answerEverythingCancel() { m_cancelAll = true; }
 
@@ -47,9 +50,11 @@ public:
     std::optional<std::string> inputBox(const std::string& caption, const std::string& prompt,
                                         const std::string& value) override;
     std::optional<std::string> fileDialog(const FileDialogOptions& options) override;
+    int choiceBox(const std::string& caption, const std::string& text,
+                  const std::vector<std::string>& buttons) override;
 
 private:
-    using Answer = std::variant<MessageAnswer, std::optional<std::string>>;
+    using Answer = std::variant<MessageAnswer, std::optional<std::string>, int>;
     std::optional<Answer> next(Kind kind, const Question& question);
 
     std::deque<std::pair<Kind, Answer>> m_answers;

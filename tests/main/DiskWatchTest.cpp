@@ -1,0 +1,209 @@
+#include "main/MainWindowFixture.h"
+
+#include "model/CollectionFile.h"
+#include "platform/ProgramFolder.h"
+
+#include <chrono>
+#include <filesystem>
+
+using testing_support::ReadFile;
+using testing_support::WriteFile;
+
+namespace {
+
+// The collection file as a sync service or a second computer changes it behind the program.
+class DiskWatchTest : public ProgramFixture
+{
+protected:
+    void SetUp() override
+    {
+        writeLanguage("Test.lng", languageEntries("en"));
+        form = createMainForm();
+        path = programFile("links.plv");
+        createSettingsKey();
+        writeCollection(
+            {{"Work", {"http://a", "http://b", "http://c"}}, {"Home", {"http://home", "http://home2"}}});
+        CurrentFile = "links.plv";
+        form->file_openClick(nullptr);
+    }
+
+    struct Category
+    {
+        std::string caption;
+        std::vector<std::string> links;
+    };
+
+    // Written as another program writes it: a new file in place of the old one.
+    void writeCollection(const std::vector<Category>& categories) const
+    {
+        TTovTreeNodes nodes;
+        for (const Category& category : categories) {
+            TTovTreeNode* node = nodes.AddChild(nullptr, category.caption);
+            for (const std::string& link : category.links) {
+                node->LinkAddresses().Add(link);
+                node->LinkDescriptions().Add("");
+            }
+        }
+        const std::string temporary = path + ".elsewhere";
+        SaveToFile(nodes, temporary);
+        std::filesystem::rename(temporary, path);
+        // A clock too coarse to tell the writes apart is no help to the program.
+        std::filesystem::last_write_time(path,
+                                         std::filesystem::last_write_time(path) + std::chrono::seconds(2));
+    }
+
+    std::vector<std::string> captions() const
+    {
+        std::vector<std::string> result;
+        for (const TTovTreeNode* node = form->TreeView->Items().GetFirstNode(); node; node = node->GetNext())
+            result.push_back(node->Text());
+        return result;
+    }
+
+    void selectCategory(const std::string& caption)
+    {
+        for (TTovTreeNode* node = form->TreeView->Items().GetFirstNode(); node; node = node->GetNext())
+            if (node->Text() == caption)
+                form->TreeView->SetSelected(node);
+        form->TreeViewClick(form->TreeView);
+    }
+
+    // A change made here, not saved yet.
+    void changeHere()
+    {
+        form->TreeView->Items().AddChild(nullptr, "Mine");
+        Modified = true;
+    }
+
+    std::unique_ptr<TForm1> form;
+    std::string path;
+};
+
+} // namespace
+
+TEST_F(DiskWatchTest, UnchangedHereIsLoadedAgainKeepingTheCategoryAndTheRow)
+{
+    selectCategory("Home");
+    form->ListView->SetItemIndex(1);
+    writeCollection({{"Added", {}}, {"Home", {"http://home", "http://home2", "http://new"}}});
+    form->CheckDiskChange();
+    EXPECT_EQ(captions(), (std::vector<std::string>{"Added", "Home"}));
+    ASSERT_NE(form->TreeView->Selected(), nullptr);
+    EXPECT_EQ(form->TreeView->Selected()->Text(), "Home");
+    EXPECT_EQ(form->ListView->Count(), 3);
+    EXPECT_EQ(form->ListView->ItemIndex(), 1);
+    EXPECT_FALSE(Modified);
+    EXPECT_TRUE(questions.asked.empty());
+}
+
+TEST_F(DiskWatchTest, ACategoryGoneOnDiskLeavesTheFirstSelected)
+{
+    selectCategory("Home");
+    writeCollection({{"Other", {"http://x"}}});
+    form->CheckDiskChange();
+    EXPECT_EQ(captions(), (std::vector<std::string>{"Other"}));
+    EXPECT_EQ(form->TreeView->Selected()->Text(), "Other");
+}
+
+TEST_F(DiskWatchTest, TouchedOrHalfWrittenFilesAreNotLoaded)
+{
+    // The same bytes under a new time: nothing to load.
+    std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) + std::chrono::seconds(5));
+    form->TreeView->Items().GetFirstNode()->SetText("Renamed here");
+    form->CheckDiskChange();
+    EXPECT_EQ(captions().front(), "Renamed here");
+
+    // A file that a sync service has only begun to write is looked at again later.
+    const std::string whole = ReadFile(path);
+    WriteFile(path, whole.substr(0, whole.size() / 2));
+    form->CheckDiskChange();
+    EXPECT_EQ(captions().front(), "Renamed here");
+    writeCollection({{"Complete", {}}});
+    form->CheckDiskChange();
+    EXPECT_EQ(captions(), (std::vector<std::string>{"Complete"}));
+}
+
+TEST_F(DiskWatchTest, UnsavedChangesHereAreNotReplacedAndTheChangeIsToldOnce)
+{
+    changeHere();
+    writeCollection({{"Theirs", {}}});
+    questions.answerMessage(MessageAnswer::Ok);
+    form->CheckDiskChange();
+    form->CheckDiskChange();
+    ASSERT_EQ(questions.messages().size(), 1u);
+    EXPECT_NE(questions.messages().front().find("ChangedOnDiskUnsaved (en)"), std::string::npos);
+    EXPECT_EQ(captions().back(), "Mine");
+    EXPECT_TRUE(Modified);
+
+    // Another change on disk is told again.
+    writeCollection({{"Theirs again", {}}});
+    questions.answerMessage(MessageAnswer::Ok);
+    form->CheckDiskChange();
+    EXPECT_EQ(questions.messages().size(), 2u);
+}
+
+// What each answer to the question before a save over a file changed on disk does.
+struct SaveAnswer
+{
+    const char* name;
+    int button;
+    // The collection the file holds afterwards, and what the window shows.
+    const char* onDisk;
+    const char* shown;
+    bool modified;
+};
+
+class SaveOverChangedFile : public DiskWatchTest, public testing::WithParamInterface<SaveAnswer>
+{
+};
+
+TEST_P(SaveOverChangedFile, AsksFirst)
+{
+    changeHere();
+    writeCollection({{"Theirs", {}}});
+    questions.answerChoice(GetParam().button);
+    if (GetParam().button == 2)
+        questions.answerFile(programFile("mine.plv"));
+    form->file_saveClick();
+    ASSERT_EQ(questions.asked.front().kind, ScriptedQuestions::Kind::Choice);
+    EXPECT_EQ(questions.asked.front().choices,
+              (std::vector<std::string>{"ReplaceOnDisk (en)", "OpenDiskVersion (en)", "SaveElsewhere (en)",
+                                        "Cancel (en)"}));
+    TTovTreeNodes onDisk;
+    LoadFromFile(onDisk, path);
+    EXPECT_EQ(onDisk.GetFirstNode()->Text(), GetParam().onDisk);
+    EXPECT_EQ(captions().back(), GetParam().shown);
+    EXPECT_EQ(Modified, GetParam().modified);
+}
+
+const SaveAnswer kSaveAnswers[] = {
+    {"Replace", 0, "Work", "Mine", false},
+    {"OpenTheVersionOnDisk", 1, "Theirs", "Theirs", false},
+    {"SaveUnderAnotherName", 2, "Theirs", "Mine", false},
+    {"Cancel", 3, "Theirs", "Mine", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Answers, SaveOverChangedFile, testing::ValuesIn(kSaveAnswers),
+                         [](const testing::TestParamInfo<SaveAnswer>& info) { return info.param.name; });
+
+TEST_F(DiskWatchTest, SaveAsksNothingWhenTheFileIsAsLoadedOrSaved)
+{
+    changeHere();
+    form->file_saveClick();
+    changeHere();
+    form->file_saveClick();
+    EXPECT_TRUE(questions.asked.empty());
+    EXPECT_FALSE(Modified);
+}
+
+TEST_F(DiskWatchTest, SaveUnderAnotherNameWritesThereAndNamesIt)
+{
+    changeHere();
+    writeCollection({{"Theirs", {}}});
+    questions.answerChoice(2).answerFile(programFile("mine.plv"));
+    form->file_saveClick();
+    EXPECT_EQ(CurrentFile, programFile("mine.plv"));
+    TTovTreeNodes mine;
+    LoadFromFile(mine, programFile("mine.plv"));
+    EXPECT_EQ(mine.Count(), 3);
+}

@@ -1,0 +1,89 @@
+#include "platform/FileIdentity.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+
+namespace {
+
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+// What another program does to a file after the program has read it, and whether the file
+// then still counts as the one read.
+struct OutsideChange
+{
+    const char* name;
+    std::function<void(const std::string& path)> change;
+    bool same;
+};
+
+void moveTime(const std::string& path)
+{
+    std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) + std::chrono::seconds(5));
+}
+
+const OutsideChange kChanges[] = {
+    {"Nothing", [](const std::string&) {}, true},
+    {"TouchedOnly", [](const std::string& path) { moveTime(path); }, true},
+    {"WrittenAgainWithTheSameBytes",
+     [](const std::string& path) {
+         WriteFile(path, "PLVOR one");
+         moveTime(path);
+     },
+     true},
+    // The same size and, on a coarse clock, the same time: only the content tells.
+    {"SameSizeOtherBytes",
+     [](const std::string& path) {
+         const auto time = std::filesystem::last_write_time(path);
+         WriteFile(path, "PLVOR two");
+         std::filesystem::last_write_time(path, time);
+     },
+     false},
+    {"OtherSize", [](const std::string& path) { WriteFile(path, "PLVOR three"); }, false},
+    {"Deleted", [](const std::string& path) { std::filesystem::remove(path); }, false},
+    {"ReplacedByAFolder",
+     [](const std::string& path) {
+         std::filesystem::remove(path);
+         std::filesystem::create_directory(path);
+     },
+     false},
+};
+
+class FileChangedOutside : public testing::TestWithParam<OutsideChange>
+{
+};
+
+TEST_P(FileChangedOutside, IsSeenByContentNotByTimeAlone)
+{
+    TempDir folder;
+    const std::string path = folder.file("links.plv");
+    WriteFile(path, "PLVOR one");
+    std::optional<platform::FileIdentity> known = platform::IdentifyFile(path);
+    ASSERT_TRUE(known);
+    GetParam().change(path);
+    EXPECT_EQ(platform::SameFileOnDisk(path, known), GetParam().same);
+    if (GetParam().same) {
+        // A time brought up to date: the next look needs no reading.
+        EXPECT_EQ(known, platform::IdentifyFile(path));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, FileChangedOutside, testing::ValuesIn(kChanges),
+                         [](const testing::TestParamInfo<OutsideChange>& info) { return info.param.name; });
+
+TEST(FileIdentity, AFileThatWasMissingCountsAsChangedOnceItIsThere)
+{
+    TempDir folder;
+    const std::string path = folder.file("new.plv");
+    std::optional<platform::FileIdentity> known = platform::IdentifyFile(path);
+    EXPECT_FALSE(known);
+    EXPECT_TRUE(platform::SameFileOnDisk(path, known));
+    WriteFile(path, "PLVOR");
+    EXPECT_FALSE(platform::SameFileOnDisk(path, known));
+}
+
+} // namespace
