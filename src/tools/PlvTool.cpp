@@ -1,6 +1,7 @@
 #include "tools/PlvTool.h"
 
 #include "tools/PlvToolExchange.h"
+#include "tools/PlvToolFind.h"
 
 #include "model/CollectionFile.h"
 #include "model/TTovTreeNodes.h"
@@ -96,11 +97,13 @@ int RunPlvTool(const std::vector<std::string>& arguments, std::ostream& out, std
     const std::string command = arguments.empty() ? std::string() : arguments[0];
     if (command == "import" || command == "export")
         return RunExchangeCommand(arguments, out, err);
+    if (command == "find")
+        return RunFindCommand(arguments, out, err);
     const bool known = (command == "json" || command == "check") ? arguments.size() == 2
                        : command == "copy"                       ? arguments.size() == 3
                                                                  : false;
     if (!known) {
-        err << kUsage << ExchangeUsage();
+        err << kUsage << FindUsage() << ExchangeUsage();
         return 2;
     }
     // A foreign file is an error here: there is nobody to show a message box to.

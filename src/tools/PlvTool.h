@@ -5,5 +5,6 @@
 #include <vector>
 
 // plvtool: inspect and copy collection files from the command line.
-// Returns the process exit code: 0 done, 1 the file could not be read or written, 2 bad arguments.
+// Returns the process exit code: 0 done, 1 the file could not be read or written, 2 bad arguments
+// (find answers as PlvToolFind.h says).
 int RunPlvTool(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
