@@ -149,6 +149,7 @@ void TForm1::connectHandlers()
     connect(tray_exit, &QAction::triggered, this, [this] { file_exitClick(); });
     connect(tray_restore, &QAction::triggered, this, [this] { OnRestore(); });
     connectEditCommands();
+    connectFindCommand();
     connectDialogCommands();
     connectExchangeCommands();
 }

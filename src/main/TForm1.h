@@ -17,6 +17,7 @@
 class QKeyEvent;
 class QMenu;
 class QTimer;
+class TFindWindow;
 class TImageList;
 class TTovTreeNode;
 struct FileDialogOptions;
@@ -162,10 +163,16 @@ public:
     // The category taken up by the drag going on; none between drags.
     TTovTreeNode* DraggedCategory = nullptr;
 
+    // Finding links (TForm1Find.cpp): the find window, and showing a link it found.
+    void a_link_findExecute();
+    void ShowFoundLink(const TTovTreeNode* category, int link);
+    TFindWindow* FindWindow = nullptr;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void connectEditCommands();
+    void connectFindCommand();
     bool hasKeyFocusItself() const;
 };
