@@ -63,9 +63,9 @@ void BM_KeystrokeToResults(benchmark::State& state, const char* utf8)
 
 const bool registered = [] {
     const std::pair<const char*, const char*> texts[] = {
-        {"one_word_every_link", "ОПИСАНИЕ"},      {"one_word_10000_links", "PAGE42/"},
-        {"one_word_1_link", "page42/7/3.html"},   {"one_word_miss", "nowhere"},
-        {"two_words_100_links", "ссылки 42/7/"},  {"two_words_miss", "page42/ nowhere"},
+        {"one_word_every_link", "ОПИСАНИЕ"},     {"one_word_10000_links", "PAGE42/"},
+        {"one_word_1_link", "page42/7/3.html"},  {"one_word_miss", "nowhere"},
+        {"two_words_100_links", "ссылки 42/7/"}, {"two_words_miss", "page42/ nowhere"},
     };
     for (const auto& [name, text] : texts)
         benchmark::RegisterBenchmark((std::string("BM_KeystrokeToResults/") + name).c_str(),

@@ -26,9 +26,9 @@ struct Text
     const char* text;
 };
 constexpr Text kTexts[] = {
-    {"one_word_every_link", "ОПИСАНИЕ"},       {"one_word_10000_links", "PAGE42/"},
-    {"one_word_1_link", "page42/7/3.html"},    {"one_word_miss", "nowhere"},
-    {"two_words_100_links", "ссылки 42/7/"},   {"two_words_miss", "page42/ nowhere"},
+    {"one_word_every_link", "ОПИСАНИЕ"},     {"one_word_10000_links", "PAGE42/"},
+    {"one_word_1_link", "page42/7/3.html"},  {"one_word_miss", "nowhere"},
+    {"two_words_100_links", "ссылки 42/7/"}, {"two_words_miss", "page42/ nowhere"},
     {"one_letter_every_link", "e"},
 };
 

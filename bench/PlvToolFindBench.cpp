@@ -23,8 +23,8 @@ using Clock = std::chrono::steady_clock;
 
 struct Run
 {
-    double seconds = 0;    // from start to exit
-    double processor = 0;  // user and system time of the process
+    double seconds = 0;   // from start to exit
+    double processor = 0; // user and system time of the process
 };
 
 Run run(const std::vector<std::string>& arguments)
@@ -86,8 +86,8 @@ const bool registered = [] {
         {"every_link", "описание"},
     };
     for (const auto& [name, text] : texts)
-        benchmark::RegisterBenchmark((std::string("BM_PlvToolFindToCheck/") + name).c_str(), BM_PlvToolFindToCheck,
-                                     text)
+        benchmark::RegisterBenchmark((std::string("BM_PlvToolFindToCheck/") + name).c_str(),
+                                     BM_PlvToolFindToCheck, text)
             ->Iterations(5)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);

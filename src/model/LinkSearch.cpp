@@ -71,7 +71,7 @@ std::size_t findWordSse2(const char* data, std::size_t last, std::string_view wo
 #if defined(__GNUC__) && defined(__x86_64__)
 #define PELVOR_FIND_AVX2 1
 __attribute__((target("avx2"))) std::size_t findWordAvx2(const char* data, std::size_t last,
-                                                        std::string_view word, std::size_t i)
+                                                         std::string_view word, std::size_t i)
 {
     const std::size_t m = word.size();
     const __m256i first = _mm256_set1_epi8(word[0]);
@@ -141,8 +141,8 @@ void foldCategory(const TTovTreeNode& node, TLinkSearch::Folded& folded)
     }
 }
 
-// The links of one folded category that hold every word, longest word first: that one is
-// looked for through the whole text, the others only within the links where it stands.
+// The links of one folded category that hold every word: the first word is looked for
+// through the whole text, the others only within the links where it stands.
 template <typename Found>
 void matchCategory(const TLinkSearch::Folded& folded, const std::vector<std::string>& words, Found found)
 {
@@ -162,12 +162,50 @@ void matchCategory(const TLinkSearch::Folded& folded, const std::vector<std::str
     }
 }
 
-std::vector<std::string> longestFirst(std::vector<std::string> words)
+// The order in which the words are looked for: the rarest first, since every place where the
+// first word stands costs a look for the others. How often each word occurs is counted in
+// every so many categories, so the order follows what the collection holds; until a count
+// tells them apart, the longer word goes first.
+class WordOrder
 {
-    std::stable_sort(words.begin(), words.end(),
-                     [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
-    return words;
-}
+public:
+    explicit WordOrder(std::vector<std::string> words) : m_words(std::move(words)), m_counts(m_words.size())
+    {
+        std::stable_sort(m_words.begin(), m_words.end(),
+                         [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+    }
+
+    const std::vector<std::string>& words() const { return m_words; }
+
+    void look(std::string_view text)
+    {
+        constexpr std::size_t kEvery = 64;
+        if (m_words.size() < 2 || m_categories++ % kEvery != 0)
+            return;
+        for (std::size_t i = 0; i < m_words.size(); ++i)
+            for (std::size_t at = findWord(text, m_words[i], 0); at != std::string_view::npos;
+                 at = findWord(text, m_words[i], at + 1))
+                ++m_counts[i];
+        std::vector<std::size_t> order(m_words.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(),
+                         [this](std::size_t a, std::size_t b) { return m_counts[a] < m_counts[b]; });
+        std::vector<std::string> words;
+        std::vector<std::size_t> counts;
+        for (const std::size_t i : order) {
+            words.push_back(std::move(m_words[i]));
+            counts.push_back(m_counts[i]);
+        }
+        m_words = std::move(words);
+        m_counts = std::move(counts);
+    }
+
+private:
+    std::vector<std::string> m_words;
+    std::vector<std::size_t> m_counts;
+    std::size_t m_categories = 0;
+};
 
 } // namespace
 
@@ -202,7 +240,7 @@ std::string_view FirstLine(std::string_view description)
 TLinkSearchResult TLinkSearch::Find(const TTovTreeNodes& nodes, std::string_view text, std::size_t keep)
 {
     TLinkSearchResult result;
-    const std::vector<std::string> words = longestFirst(SearchWords(text));
+    WordOrder order(SearchWords(text));
     std::size_t k = 0;
     for (const TTovTreeNode* node = nodes.GetFirstNode(); node; node = node->GetNext(), ++k) {
         if (k == m_categories.size() || m_categories[k].node != node)
@@ -211,8 +249,9 @@ TLinkSearchResult TLinkSearch::Find(const TTovTreeNodes& nodes, std::string_view
         if (folded.addresses != node->LinkAddresses().Version() ||
             folded.descriptions != node->LinkDescriptions().Version())
             foldCategory(*node, folded);
-        if (!words.empty())
-            matchCategory(folded, words, [&](int link) {
+        order.look(folded.text);
+        if (!order.words().empty())
+            matchCategory(folded, order.words(), [&](int link) {
                 if (result.links.size() < keep)
                     result.links.push_back({node, link});
                 ++result.total;
@@ -248,14 +287,15 @@ void TLinkSearch::Forget()
 std::size_t FindLinks(const TTovTreeNodes& nodes, std::string_view text,
                       const std::function<void(const TTovTreeNode*, int)>& found)
 {
-    const std::vector<std::string> words = longestFirst(SearchWords(text));
-    if (words.empty())
+    WordOrder order(SearchWords(text));
+    if (order.words().empty())
         return 0;
     std::size_t total = 0;
     TLinkSearch::Folded folded;
     for (const TTovTreeNode* node = nodes.GetFirstNode(); node; node = node->GetNext()) {
         foldCategory(*node, folded);
-        matchCategory(folded, words, [&](int link) {
+        order.look(folded.text);
+        matchCategory(folded, order.words(), [&](int link) {
             found(node, link);
             ++total;
         });

@@ -74,8 +74,9 @@ int RunFindCommand(const std::vector<std::string>& arguments, std::ostream& out,
         TTovTreeNodes nodes;
         LoadFromFile(nodes, arguments[2]);
         LineWriter writer(out);
-        found = FindLinks(nodes, arguments[1],
-                          [&writer](const TTovTreeNode* category, int link) { writer.write(category, link); });
+        found = FindLinks(nodes, arguments[1], [&writer](const TTovTreeNode* category, int link) {
+            writer.write(category, link);
+        });
         writer.flush();
         out.flush();
         if (!out)

@@ -7,9 +7,9 @@
 #include "tools/PlvToolRun.h"
 
 #include <QApplication>
-#include <QTest>
 #include <QEventLoop>
 #include <QMouseEvent>
+#include <QTest>
 #include <QTimer>
 
 using testing_support::UserText;
@@ -84,8 +84,8 @@ protected:
     static void doubleClick(QWidget* widget, QPoint at)
     {
         QTest::mouseClick(widget, Qt::LeftButton, {}, at);
-        QMouseEvent event(QEvent::MouseButtonDblClick, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
+        QMouseEvent event(QEvent::MouseButtonDblClick, at, widget->mapToGlobal(at), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(widget, &event);
         QTest::mouseRelease(widget, Qt::LeftButton, {}, at);
     }

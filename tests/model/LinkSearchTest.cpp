@@ -1,5 +1,5 @@
-#include "model/CategoryPath.h"
 #include "model/LinkSearch.h"
+#include "model/CategoryPath.h"
 #include "model/TTovTreeNodes.h"
 #include "platform/Text.h"
 #include "support/FindCases.h"
@@ -17,8 +17,9 @@ std::string line(const TTovTreeNode* category, int link)
 {
     const std::string_view description =
         link < category->LinkDescriptions().Count() ? category->LinkDescriptions()[link] : std::string_view();
-    return platform::ToUtf8(CategoryPath(category)) + '\t' + platform::ToUtf8(category->LinkAddresses()[link]) +
-           '\t' + platform::ToUtf8(FirstLine(description));
+    return platform::ToUtf8(CategoryPath(category)) + '\t' +
+           platform::ToUtf8(category->LinkAddresses()[link]) + '\t' +
+           platform::ToUtf8(FirstLine(description));
 }
 
 std::vector<std::string> lines(const std::vector<TFoundLink>& found)
@@ -32,7 +33,9 @@ std::vector<std::string> lines(const std::vector<TFoundLink>& found)
 std::vector<TFoundLink> uncached(const TTovTreeNodes& nodes, std::string_view text)
 {
     std::vector<TFoundLink> found;
-    FindLinks(nodes, text, [&found](const TTovTreeNode* category, int link) { found.push_back({category, link}); });
+    FindLinks(nodes, text, [&found](const TTovTreeNode* category, int link) {
+        found.push_back({category, link});
+    });
     return found;
 }
 
@@ -110,7 +113,9 @@ TEST(LinkSearch, KeepsTheFirstLinksAndCountsThemAll)
 TEST(LinkSearch, AgreesWithAFreshSearchThroughEdits)
 {
     std::mt19937 random(20261216);
-    const auto pick = [&random](int count) { return std::uniform_int_distribution<int>(0, count - 1)(random); };
+    const auto pick = [&random](int count) {
+        return std::uniform_int_distribution<int>(0, count - 1)(random);
+    };
     const char* const words[] = {"alpha", "Beta", "GAMMA", "дельта", "ЭХО"};
     const auto text = [&] { return UserText(std::string(words[pick(5)]) + " " + words[pick(5)]); };
     TTovTreeNodes nodes;
@@ -118,7 +123,9 @@ TEST(LinkSearch, AgreesWithAFreshSearchThroughEdits)
     for (int step = 0; step < 600; ++step) {
         TTovTreeNode* node = nodes.Count() ? nodes.GetNodeFromIndex(pick(nodes.Count())) : nullptr;
         switch (node ? pick(7) : 0) {
-        case 0: nodes.AddChild(node && pick(2) ? node : nullptr, "c"); break;
+        case 0:
+            nodes.AddChild(node && pick(2) ? node : nullptr, "c");
+            break;
         case 1:
         case 2:
             node->LinkAddresses().Add("http://" + text());
@@ -141,7 +148,8 @@ TEST(LinkSearch, AgreesWithAFreshSearchThroughEdits)
                 nodes.Delete(node);
             break;
         case 6:
-            if (TTovTreeNode* other = nodes.GetNodeFromIndex(pick(nodes.Count())); !other->HasAsParent(node) && other != node)
+            if (TTovTreeNode* other = nodes.GetNodeFromIndex(pick(nodes.Count()));
+                !other->HasAsParent(node) && other != node)
                 node->MoveTo(other, AttachAddChild);
             break;
         }

@@ -1,5 +1,5 @@
-#include "tools/PlvToolRun.h"
 #include "support/TestEnvironment.h"
+#include "tools/PlvToolRun.h"
 
 #include <gtest/gtest.h>
 
