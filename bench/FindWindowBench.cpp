@@ -49,7 +49,10 @@ void BM_KeystrokeToResults(benchmark::State& state, const char* utf8)
         window.Search();
         const std::clock_t cpuStart = std::clock();
         const auto start = Clock::now();
-        QTest::keyClicks(window.eFind, QString(last));
+        if (last.unicode() < 0x80)
+            QTest::keyClick(window.eFind, last.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, window.eFind, Qt::Key_unknown, QString(last), {});
         // The search runs once the keys typed so far are taken; then the list lays out anew.
         while (window.SearchPending())
             QApplication::processEvents();

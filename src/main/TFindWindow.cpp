@@ -9,7 +9,6 @@
 #include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QScreen>
 #include <QTimer>
 
 #include <array>
@@ -102,15 +101,6 @@ void TFindWindow::ApplyLanguage(const std::function<std::string(const char*)>& t
 
 void TFindWindow::ShowFind()
 {
-    // The first time, below the main window where the screen has room, so the link a result
-    // shows there stays in sight.
-    if (!m_placed && parentWidget() && parentWidget()->isVisible()) {
-        m_placed = true;
-        const QRect main = parentWidget()->frameGeometry();
-        const QScreen* screen = parentWidget()->screen();
-        if (screen && main.bottom() + 8 + height() < screen->availableGeometry().bottom())
-            move(main.left(), main.bottom() + 8);
-    }
     show();
     raise();
     activateWindow();

@@ -70,7 +70,6 @@ private:
     TFoundLinksModel* m_model;
     QTimer* m_searchTimer;
     std::size_t m_total = 0;
-    bool m_placed = false;
     // The newest version of any link list when the list was last filled.
     std::uint64_t m_listsVersion = 0;
     std::string m_foundText;

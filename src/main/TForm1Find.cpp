@@ -6,7 +6,9 @@
 
 void TForm1::connectFindCommand()
 {
-    FindWindow = new TFindWindow(TreeView->Items(), TreeView->model(), this);
+    // A window of its own rather than one that always stays above the main window, so that
+    // the main window can come forward over it to show a link found.
+    FindWindow = new TFindWindow(TreeView->Items(), TreeView->model());
     FindWindow->setObjectName(QStringLiteral("FindWindow"));
     FindWindow->OnChoose = [this](const TTovTreeNode* category, int link) { ShowFoundLink(category, link); };
     connect(a_link_find, &QAction::triggered, this, [this] { a_link_findExecute(); });
