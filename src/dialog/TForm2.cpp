@@ -1,7 +1,7 @@
 #include "dialog/TForm2.h"
 
 #include "controls/QtText.h"
-#include "main/CategoryPath.h"
+#include "model/CategoryPath.h"
 #include "main/Globals.h"
 #include "main/TForm1.h"
 

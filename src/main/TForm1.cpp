@@ -5,6 +5,7 @@
 #include "controls/TImageList.h"
 #include "main/Globals.h"
 #include "main/LinkRules.h"
+#include "main/TFindWindow.h"
 #include "model/TTovTreeStrings.h"
 #include "platform/FileSearch.h"
 #include "platform/FileSystem.h"
@@ -84,6 +85,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ImageList(new TImageList(
 
 TForm1::~TForm1()
 {
+    delete FindWindow;
     FormDestroy();
 }
 
@@ -149,6 +151,7 @@ void TForm1::connectHandlers()
     connect(tray_exit, &QAction::triggered, this, [this] { file_exitClick(); });
     connect(tray_restore, &QAction::triggered, this, [this] { OnRestore(); });
     connectEditCommands();
+    connectFindCommand();
     connectDialogCommands();
     connectExchangeCommands();
     connectLinkCheckCommands();

@@ -22,6 +22,7 @@ class LinkCheckResults;
 class QKeyEvent;
 class QMenu;
 class QTimer;
+class TFindWindow;
 class TImageList;
 class TTovTreeNode;
 struct FileDialogOptions;
@@ -231,11 +232,17 @@ public:
     // The category taken up by the drag going on; none between drags.
     TTovTreeNode* DraggedCategory = nullptr;
 
+    // Finding links (TForm1Find.cpp): the find window, and showing a link it found.
+    void a_link_findExecute();
+    void ShowFoundLink(const TTovTreeNode* category, int link);
+    TFindWindow* FindWindow = nullptr;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void connectEditCommands();
+    void connectFindCommand();
     bool hasKeyFocusItself() const;
 
     // Checking links (TForm1LinkCheck.cpp): of the selected category with its sub-categories,

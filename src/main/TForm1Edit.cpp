@@ -3,7 +3,7 @@
 #include "controls/ModalQuestions.h"
 #include "controls/QtText.h"
 #include "controls/ShellOpen.h"
-#include "main/CategoryPath.h"
+#include "model/CategoryPath.h"
 #include "main/Globals.h"
 #include "main/LinkRules.h"
 #include "platform/DocumentViewer.h"

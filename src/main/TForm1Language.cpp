@@ -3,6 +3,7 @@
 #include "controls/QtText.h"
 #include "lang/LangValue.h"
 #include "main/Globals.h"
+#include "main/TFindWindow.h"
 #include "main/LinkRules.h"
 #include "platform/ProgramFolder.h"
 #include "settings/SettingsKey.h"
@@ -146,6 +147,8 @@ void TForm1::ApplyLanguage(const std::string& path)
     setCaption(a_link_copy2clip, text("MEditCopy2Clipboard"));
     setCaption(a_link_up, text("MEditMoveUp"));
     setCaption(a_link_down, text("MEditMoveDown"));
+    setCaption(a_link_find, text("MEditFind"));
+    FindWindow->ApplyLanguage(text);
 
     // Each action shows as a menu item and a button; the button shows the hint as its tooltip.
     for (QAction* action : {a_add_subcat, a_add_cat, a_del_cat, a_link_add, a_link_del, a_link_mod,

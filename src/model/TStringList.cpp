@@ -82,6 +82,8 @@ void TStringList::Move(int currentIndex, int newIndex)
     const Entry entry = m_entries[static_cast<std::size_t>(currentIndex)];
     m_entries.erase(m_entries.begin() + currentIndex);
     m_entries.insert(m_entries.begin() + newIndex, entry);
+    // The same entries, so the address index stands; whoever numbers them must look again.
+    reordered();
 }
 
 void TStringList::Clear()

@@ -20,6 +20,7 @@ public:
         : m_bytes(std::move(other.m_bytes)), m_entries(std::move(other.m_entries)), m_unused(other.m_unused)
     {
         changed();
+        other.changed();
     }
     TStringList& operator=(const TStringList& other)
     {
@@ -35,6 +36,7 @@ public:
         m_entries = std::move(other.m_entries);
         m_unused = other.m_unused;
         changed();
+        other.changed();
         return *this;
     }
     ~TStringList() { changed(); }
@@ -42,6 +44,12 @@ public:
     // Advances whenever any list's entries change or a list goes, so a structure derived from
     // the lists' contents (such as an index of all addresses) knows when to rebuild.
     static std::uint64_t Changes() { return s_changes; }
+    // A number that no other list has had and that this list keeps until its entries or their
+    // order next change, so a structure derived from one list knows whether it still holds.
+    std::uint64_t Version() const { return m_version; }
+    // The newest version any list has had: it advances with every change of any list,
+    // moves of entries included.
+    static std::uint64_t LastVersion() { return s_versions; }
 
     int Count() const { return static_cast<int>(m_entries.size()); }
 
@@ -100,7 +108,12 @@ private:
         std::uint64_t length;
     };
 
-    static void changed() { ++s_changes; }
+    void changed()
+    {
+        ++s_changes;
+        reordered();
+    }
+    void reordered() { m_version = ++s_versions; }
     void checkIndex(int index, int limit) const;
     [[noreturn]] static void throwIndexError(int index);
     Entry store(std::string_view text);
@@ -109,6 +122,8 @@ private:
     std::string m_bytes;
     std::vector<Entry> m_entries;
     std::uint64_t m_unused = 0; // bytes of m_bytes that no entry refers to any more
-    // One thread changes the lists, so a plain counter serves.
+    std::uint64_t m_version = ++s_versions;
+    // One thread changes the lists, so plain counters serve.
     static inline std::uint64_t s_changes = 0;
+    static inline std::uint64_t s_versions = 0;
 };

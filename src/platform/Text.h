@@ -34,6 +34,10 @@ bool AnsiSameText(std::string_view a, std::string_view b);
 // only where two texts differ in case alone does the lower-case letter come first.
 int AnsiCompareStr(std::string_view a, std::string_view b);
 
+// The letters of `text` in lower case, appended to `out` as UTF-8: the form in which texts
+// are compared letter for letter without regard to case, whatever their code page.
+void AppendLowerUtf8(std::string& out, std::string_view text);
+
 char32_t ToUpperChar(char32_t c);
 char32_t ToLowerChar(char32_t c);
 

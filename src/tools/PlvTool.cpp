@@ -2,6 +2,7 @@
 
 #include "tools/PlvToolCheckLinks.h"
 #include "tools/PlvToolExchange.h"
+#include "tools/PlvToolFind.h"
 
 #include "model/CollectionFile.h"
 #include "model/TTovTreeNodes.h"
@@ -100,11 +101,13 @@ int RunPlvTool(const std::vector<std::string>& arguments, std::ostream& out, std
         return RunExchangeCommand(arguments, out, err);
     if (command == "check-links")
         return RunCheckLinksCommand(arguments, out, err, errIsTerminal);
+    if (command == "find")
+        return RunFindCommand(arguments, out, err);
     const bool known = (command == "json" || command == "check") ? arguments.size() == 2
                        : command == "copy"                       ? arguments.size() == 3
                                                                  : false;
     if (!known) {
-        err << kUsage << ExchangeUsage() << CheckLinksUsage();
+        err << kUsage << FindUsage() << ExchangeUsage() << CheckLinksUsage();
         return 2;
     }
     // A foreign file is an error here: there is nobody to show a message box to.

@@ -1,4 +1,5 @@
 #include "lang/LangValue.h"
+#include "platform/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <regex>
 #include <set>
 #include <ostream>
@@ -42,7 +44,7 @@ const char* const kKeys[] = {
     "MFileExit",
     "MEdit", "MEditImageEdit", "MEditImageClear", "MEditAddCategory", "MEditAddSubCategory",
     "MEditDelCategory", "MEditAddLink", "MEditDelLink", "MEditModifyLink", "MEditCopy2Clipboard",
-    "MEditMoveUp", "MEditMoveDown",
+    "MEditMoveUp", "MEditMoveDown", "MEditFind",
     "MOptions", "MOptionsSettings", "MOptionsLanguage",
     "MHelp", "MHelpManual", "MHelpAbout",
     "MPopupRestore",
@@ -88,6 +90,31 @@ TEST_P(ShippedLanguageFile, MenuCaptionsHaveOneAccessKey)
             continue;
         const std::string text = LangValue(path(GetParam()), key);
         EXPECT_EQ(std::count(text.begin(), text.end(), '&'), 1) << key << ": " << text;
+    }
+}
+
+// Within one menu no two items share an access key, letters compared without regard to case.
+TEST_P(ShippedLanguageFile, AccessKeysDifferWithinEachMenu)
+{
+    const std::vector<std::vector<const char*>> menus = {
+        {"MFile", "MEdit", "MOptions", "MHelp"},
+        {"MEditImageEdit", "MEditImageClear", "MEditAddCategory", "MEditAddSubCategory", "MEditDelCategory",
+         "MEditAddLink", "MEditDelLink", "MEditModifyLink", "MEditCopy2Clipboard", "MEditMoveUp",
+         "MEditMoveDown", "MEditFind"},
+        // The tray menu.
+        {"MPopupRestore", "MOptionsSettings", "MEditAddLink", "MEditFind", "MFileSave", "MFileExit"},
+    };
+    for (const auto& menu : menus) {
+        std::map<std::string, std::string> keys;
+        for (const char* key : menu) {
+            const std::string text = LangValue(path(GetParam()), key);
+            const std::size_t amp = text.find('&');
+            ASSERT_NE(amp, std::string::npos) << key;
+            // The shipped files hold one byte a letter (ASCII and Windows-1251).
+            const std::string letter = platform::AnsiLowerCase(text.substr(amp + 1, 1));
+            const auto [found, added] = keys.emplace(letter, key);
+            EXPECT_TRUE(added) << key << " and " << found->second << " share the access key " << letter;
+        }
     }
 }
 

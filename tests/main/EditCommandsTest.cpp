@@ -2,7 +2,7 @@
 
 #include "controls/QtText.h"
 #include "controls/ShellOpenRecorder.h"
-#include "main/CategoryPath.h"
+#include "model/CategoryPath.h"
 #include "model/CollectionFile.h"
 
 #include <QApplication>
@@ -106,17 +106,6 @@ protected:
     TTovTreeNode* home = nullptr;
     TTovTreeNode* web = nullptr;
 };
-
-TEST(CategoryPathTest, JoinsTheCaptionsFromTheTopDown)
-{
-    TTovTreeNodes nodes;
-    TTovTreeNode* work = nodes.AddChild(nullptr, "Work");
-    TTovTreeNode* tools = nodes.AddChild(nodes.AddChild(work, "Programming"), "Tools");
-    EXPECT_EQ(CategoryPath(tools), "Work\\Programming\\Tools");
-    EXPECT_EQ(CategoryPath(work), "Work");
-    EXPECT_EQ(CategoryPath(nullptr), "");
-    EXPECT_EQ(CategoryPath(nodes.AddChild(work, "")), "Work\\");
-}
 
 TEST_F(EditCommandsTest, AddCategoryAddsALastTopLevelCategoryAndMarksTheCollectionEvenWhenEmpty)
 {

@@ -38,6 +38,21 @@ TEST(Text, ChangesCaseOfLatinAndCyrillicKeepingTheEncoding)
     EXPECT_EQ(ToUpperChar(U'1'), U'1');
 }
 
+TEST(Text, AppendsTheLowerCaseAsUtf8WhateverTheCodePage)
+{
+    std::string out = "kept ";
+    AppendLowerUtf8(out, UserText("ПРИВЕТ, World Ёж"));
+    EXPECT_EQ(out, "kept привет, world ёж");
+    out.clear();
+    AppendLowerUtf8(out, kPrivetCp1251);
+    EXPECT_EQ(out, "привет");
+    // Longer than the block the letters gather in.
+    const std::string text(1000, 'Q');
+    out.clear();
+    AppendLowerUtf8(out, UserText("Ж") + text);
+    EXPECT_EQ(out, "ж" + std::string(1000, 'q'));
+}
+
 TEST(Text, ComparesWithoutRegardToCase)
 {
     struct Case

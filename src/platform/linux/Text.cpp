@@ -73,23 +73,35 @@ std::size_t decodeUtf8At(std::string_view s, std::size_t i, char32_t& out)
     return length;
 }
 
-void appendUtf8(std::string& out, char32_t c)
+// Writes the UTF-8 form of `c` (at most four bytes) and gives its length.
+std::size_t encodeUtf8To(char* out, char32_t c)
 {
     if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
+        out[0] = static_cast<char>(c);
+        return 1;
     }
+    if (c < 0x800) {
+        out[0] = static_cast<char>(0xC0 | (c >> 6));
+        out[1] = static_cast<char>(0x80 | (c & 0x3F));
+        return 2;
+    }
+    if (c < 0x10000) {
+        out[0] = static_cast<char>(0xE0 | (c >> 12));
+        out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out[2] = static_cast<char>(0x80 | (c & 0x3F));
+        return 3;
+    }
+    out[0] = static_cast<char>(0xF0 | (c >> 18));
+    out[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out[3] = static_cast<char>(0x80 | (c & 0x3F));
+    return 4;
+}
+
+void appendUtf8(std::string& out, char32_t c)
+{
+    char bytes[4];
+    out.append(bytes, encodeUtf8To(bytes, c));
 }
 
 std::string encodeUtf8(std::u32string_view text)
@@ -274,6 +286,41 @@ char32_t ToLowerChar(char32_t c)
     if (inOddPairedRange(c))
         return (c & 1) ? c + 1 : c;
     return c;
+}
+
+void AppendLowerUtf8(std::string& out, std::string_view text)
+{
+    // Letters gather in a block on the stack and join the string a block at a time.
+    char block[256];
+    std::size_t used = 0;
+    const auto put = [&](char32_t c) {
+        if (used > sizeof block - 4) {
+            out.append(block, used);
+            used = 0;
+        }
+        used += encodeUtf8To(block + used, c);
+    };
+    const std::size_t start = out.size();
+    for (std::size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x80) {
+            put(byte >= 'A' && byte <= 'Z' ? byte + ('a' - 'A') : byte);
+            ++i;
+            continue;
+        }
+        char32_t c;
+        const std::size_t length = decodeUtf8At(text, i, c);
+        if (length == 0) {
+            out.resize(start);
+            used = 0;
+            for (const char32_t letter : decodeCp1251(text))
+                put(ToLowerChar(letter));
+            break;
+        }
+        put(ToLowerChar(c));
+        i += length;
+    }
+    out.append(block, used);
 }
 
 std::string AnsiUpperCase(std::string_view text)

@@ -153,6 +153,14 @@ char32_t ToUpperChar(char32_t c)
     return mapChar(c, ::CharUpperBuffW);
 }
 
+void AppendLowerUtf8(std::string& out, std::string_view text)
+{
+    std::u32string letters = DecodeText(text);
+    for (char32_t& c : letters)
+        c = ToLowerChar(c);
+    out += fromWide(fromLetters(letters), CP_UTF8);
+}
+
 char32_t ToLowerChar(char32_t c)
 {
     return mapChar(c, ::CharLowerBuffW);

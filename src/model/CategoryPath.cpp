@@ -1,4 +1,4 @@
-#include "main/CategoryPath.h"
+#include "model/CategoryPath.h"
 
 #include "model/TTovTreeNode.h"
 

@@ -1,0 +1,38 @@
+#include "main/TForm1.h"
+
+#include "main/TFindWindow.h"
+
+#include <QMenu>
+
+void TForm1::connectFindCommand()
+{
+    // A window of its own rather than one that always stays above the main window, so that
+    // the main window can come forward over it to show a link found.
+    FindWindow = new TFindWindow(TreeView->Items(), TreeView->model());
+    FindWindow->setObjectName(QStringLiteral("FindWindow"));
+    FindWindow->OnChoose = [this](const TTovTreeNode* category, int link) { ShowFoundLink(category, link); };
+    connect(a_link_find, &QAction::triggered, this, [this] { a_link_findExecute(); });
+    // The tray menu offers it beside adding a link.
+    PopupTray->insertAction(tray_save, a_link_find);
+}
+
+void TForm1::a_link_findExecute()
+{
+    FindWindow->ShowFind();
+}
+
+void TForm1::ShowFoundLink(const TTovTreeNode* category, int link)
+{
+    OnRestore();
+    // The tree hands out its categories for change; finding one changes nothing.
+    auto* node = const_cast<TTovTreeNode*>(category);
+    if (TreeView->Selected() != node)
+        TreeView->SetSelected(node);
+    if (TreeView->Selected() != node)
+        return;
+    if (ListView->Count() != node->LinkAddresses().Count())
+        TreeViewClick(TreeView);
+    ListView->SetItemIndex(link);
+    ListView->scrollTo(ListView->model()->index(link, 0));
+    ListView->setFocus();
+}

@@ -1,0 +1,162 @@
+#include "model/LinkSearch.h"
+#include "model/CategoryPath.h"
+#include "model/TTovTreeNodes.h"
+#include "platform/Text.h"
+#include "support/FindCases.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using testing_support::UserText;
+
+namespace {
+
+std::string line(const TTovTreeNode* category, int link)
+{
+    const std::string_view description =
+        link < category->LinkDescriptions().Count() ? category->LinkDescriptions()[link] : std::string_view();
+    return platform::ToUtf8(CategoryPath(category)) + '\t' +
+           platform::ToUtf8(category->LinkAddresses()[link]) + '\t' +
+           platform::ToUtf8(FirstLine(description));
+}
+
+std::vector<std::string> lines(const std::vector<TFoundLink>& found)
+{
+    std::vector<std::string> result;
+    for (const TFoundLink& f : found)
+        result.push_back(line(f.category, f.link));
+    return result;
+}
+
+std::vector<TFoundLink> uncached(const TTovTreeNodes& nodes, std::string_view text)
+{
+    std::vector<TFoundLink> found;
+    FindLinks(nodes, text, [&found](const TTovTreeNode* category, int link) {
+        found.push_back({category, link});
+    });
+    return found;
+}
+
+class FindCase : public testing::TestWithParam<find_cases::Case>
+{
+};
+
+} // namespace
+
+TEST(CategoryPathTest, JoinsTheCaptionsFromTheTopDown)
+{
+    TTovTreeNodes nodes;
+    TTovTreeNode* work = nodes.AddChild(nullptr, "Work");
+    TTovTreeNode* tools = nodes.AddChild(nodes.AddChild(work, "Programming"), "Tools");
+    EXPECT_EQ(CategoryPath(tools), "Work\\Programming\\Tools");
+    EXPECT_EQ(CategoryPath(work), "Work");
+    EXPECT_EQ(CategoryPath(nullptr), "");
+    EXPECT_EQ(CategoryPath(nodes.AddChild(work, "")), "Work\\");
+}
+
+TEST_P(FindCase, FindsTheLinksInTreeOrder)
+{
+    TTovTreeNodes nodes;
+    find_cases::FillCollection(nodes);
+    const std::string text = UserText(GetParam().text);
+    TLinkSearch search;
+    // Twice: the second search reuses what the first folded.
+    for (int round = 0; round < 2; ++round) {
+        const TLinkSearchResult result = search.Find(nodes, text);
+        EXPECT_EQ(lines(result.links), GetParam().found) << "round " << round;
+        EXPECT_EQ(result.total, GetParam().found.size());
+    }
+    EXPECT_EQ(lines(uncached(nodes, text)), GetParam().found);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, FindCase, testing::ValuesIn(find_cases::Cases()),
+                         [](const auto& info) { return find_cases::CaseName(info.param); });
+
+TEST(LinkSearch, FoldsLettersAsTheProgramShowsThem)
+{
+    EXPECT_EQ(FoldedForSearch("HTTP://Example.ORG/"), "http://example.org/");
+    EXPECT_EQ(FoldedForSearch(UserText("ЁЖИК Ёжик")), "ёжик ёжик");
+    // Windows-1251 bytes come out as the same letters in UTF-8.
+    EXPECT_EQ(FoldedForSearch("\xC0\xE1\xE2"), "абв");
+    EXPECT_EQ(SearchWords(" A\tb\r\nВ  "), (std::vector<std::string>{"a", "b", "в"}));
+    EXPECT_EQ(FirstLine("one\r\ntwo"), "one");
+    EXPECT_EQ(FirstLine("one\ntwo"), "one");
+    EXPECT_EQ(FirstLine("one"), "one");
+}
+
+TEST(LinkSearch, KeepsTheFirstLinksAndCountsThemAll)
+{
+    TTovTreeNodes nodes;
+    TTovTreeNode* a = nodes.AddChild(nullptr, "A");
+    TTovTreeNode* b = nodes.AddChild(nullptr, "B");
+    for (int i = 0; i < 5; ++i) {
+        a->LinkAddresses().Add("http://a/" + std::to_string(i));
+        a->LinkDescriptions().Add("");
+        b->LinkAddresses().Add("http://b/" + std::to_string(i));
+        b->LinkDescriptions().Add("");
+    }
+    // A link list longer than its descriptions finds its last links by address alone.
+    b->LinkAddresses().Add("http://b/more");
+    TLinkSearch search;
+    const TLinkSearchResult result = search.Find(nodes, "HTTP", 7);
+    EXPECT_EQ(result.total, 11u);
+    ASSERT_EQ(result.links.size(), 7u);
+    EXPECT_EQ(result.links[4], (TFoundLink{a, 4}));
+    EXPECT_EQ(result.links[6], (TFoundLink{b, 1}));
+    EXPECT_EQ(search.Find(nodes, "more").links, (std::vector<TFoundLink>{{b, 5}}));
+}
+
+// The kept folded text is the only thing that could make the search differ from a fresh one:
+// random edits of every kind, each followed by a search that must agree with the uncached one.
+TEST(LinkSearch, AgreesWithAFreshSearchThroughEdits)
+{
+    std::mt19937 random(20261216);
+    const auto pick = [&random](int count) {
+        return std::uniform_int_distribution<int>(0, count - 1)(random);
+    };
+    const char* const words[] = {"alpha", "Beta", "GAMMA", "дельта", "ЭХО"};
+    const auto text = [&] { return UserText(std::string(words[pick(5)]) + " " + words[pick(5)]); };
+    TTovTreeNodes nodes;
+    TLinkSearch search;
+    for (int step = 0; step < 600; ++step) {
+        TTovTreeNode* node = nodes.Count() ? nodes.GetNodeFromIndex(pick(nodes.Count())) : nullptr;
+        switch (node ? pick(7) : 0) {
+        case 0:
+            nodes.AddChild(node && pick(2) ? node : nullptr, "c");
+            break;
+        case 1:
+        case 2:
+            node->LinkAddresses().Add("http://" + text());
+            node->LinkDescriptions().Add(text());
+            break;
+        case 3:
+            if (node->LinkAddresses().Count())
+                node->LinkDescriptions().Put(pick(node->LinkAddresses().Count()), text());
+            break;
+        case 4:
+            if (node->LinkAddresses().Count() > 1) {
+                const int from = pick(node->LinkAddresses().Count());
+                const int to = pick(node->LinkAddresses().Count());
+                node->LinkAddresses().Move(from, to);
+                node->LinkDescriptions().Move(from, to);
+            }
+            break;
+        case 5:
+            if (nodes.Count() > 3)
+                nodes.Delete(node);
+            break;
+        case 6:
+            if (TTovTreeNode* other = nodes.GetNodeFromIndex(pick(nodes.Count()));
+                !other->HasAsParent(node) && other != node)
+                node->MoveTo(other, AttachAddChild);
+            break;
+        }
+        const std::string asked = text();
+        const TLinkSearchResult result = search.Find(nodes, asked);
+        const std::vector<TFoundLink> expected = uncached(nodes, asked);
+        ASSERT_EQ(result.links, expected) << "step " << step << ", " << asked;
+        ASSERT_EQ(result.total, expected.size());
+    }
+}
