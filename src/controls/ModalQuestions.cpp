@@ -1,6 +1,7 @@
 #include "controls/ModalQuestions.h"
 
 #include "controls/QtText.h"
+#include "controls/WindowLook.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -110,13 +111,25 @@ std::optional<std::string> QtModalQuestions::inputBox(const std::string& caption
                                                       const std::string& prompt,
                                                       const std::string& value)
 {
-    bool ok = false;
-    const QString text = QInputDialog::getText(QApplication::activeWindow(), toQString(caption),
-                                               toQString(prompt), QLineEdit::Normal,
-                                               toQString(value), &ok);
-    if (!ok)
+    const std::unique_ptr<QInputDialog> box =
+        makeInputBox(QApplication::activeWindow(), caption, prompt, value);
+    if (box->exec() != QDialog::Accepted)
         return std::nullopt;
-    return fromQString(text);
+    return fromQString(box->textValue());
+}
+
+std::unique_ptr<QInputDialog> makeInputBox(QWidget* owner, const std::string& caption,
+                                           const std::string& prompt, const std::string& value)
+{
+    auto box = std::make_unique<QInputDialog>(owner);
+    box->setWindowTitle(toQString(caption));
+    box->setLabelText(toQString(prompt));
+    box->setInputMode(QInputDialog::TextInput);
+    box->setTextEchoMode(QLineEdit::Normal);
+    box->setTextValue(toQString(value));
+    // Wide enough for its title: the box's title is the command's name.
+    box->setMinimumWidth(TitleWidth(box.get()));
+    return box;
 }
 
 std::optional<std::string> QtModalQuestions::fileDialog(const FileDialogOptions& options)

@@ -197,6 +197,8 @@ void TForm1::FormCloseQuery(bool& canClose)
     canClose = AskSaveChanges();
     if (canClose && DialogWindow)
         DialogWindow->SaveSettings();
+    if (canClose)
+        SavePlacement();
 }
 
 void TForm1::file_exitClick()

@@ -48,7 +48,9 @@ void TForm1::OnMinimize()
 void TForm1::OnRestore()
 {
     m_trayWatch->stop();
-    showNormal();
+    // Back as it was left: a maximised window comes back maximised.
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
     ShowMainForm = true;
     raise();
     activateWindow();
