@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLayout>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QStringList>
 
@@ -127,8 +129,14 @@ std::unique_ptr<QInputDialog> makeInputBox(QWidget* owner, const std::string& ca
     box->setInputMode(QInputDialog::TextInput);
     box->setTextEchoMode(QLineEdit::Normal);
     box->setTextValue(toQString(value));
-    // Wide enough for its title: the box's title is the command's name.
-    box->setMinimumWidth(TitleWidth(box.get()));
+    // Wide enough for its title: the box's title is the command's name. The entry holds the
+    // width, since the box's own layout decides the box's least size.
+    const int width = TitleWidth(box.get());
+    box->setMinimumWidth(width);
+    if (auto* entry = box->findChild<QLineEdit*>()) {
+        const QMargins margins = box->layout() ? box->layout()->contentsMargins() : QMargins();
+        entry->setMinimumWidth(width - margins.left() - margins.right());
+    }
     return box;
 }
 

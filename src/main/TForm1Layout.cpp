@@ -41,6 +41,10 @@ void TForm1::layOutClientArea()
 {
     QWidget* area = centralWidget();
     area->setMinimumSize(kClientArea);
+    // The small buttons and the caption field keep their designed sizes.
+    for (QToolButton* button : area->findChildren<QToolButton*>())
+        button->setFixedSize(button->size());
+    Edit->setFixedHeight(Edit->height());
 
     auto* treePane = new QWidget;
     treePane->setObjectName(QStringLiteral("TreePane"));
@@ -83,10 +87,6 @@ void TForm1::layOutClientArea()
     bottom->addSpacing(2);
     listColumn->addLayout(bottom);
 
-    for (QToolButton* button : area->findChildren<QToolButton*>())
-        button->setFixedSize(button->size());
-    Edit->setFixedHeight(Edit->height());
-
     Splitter = new QSplitter(Qt::Horizontal, area);
     Splitter->setObjectName(QStringLiteral("Splitter"));
     Splitter->setHandleWidth(kSplitterHandle);
@@ -115,13 +115,21 @@ void TForm1::RestorePlacement()
     const std::optional<TWindowPlacement> placement = ReadWindowPlacement();
     if (!placement)
         return;
-    const QRect stored(placement->left, placement->top, placement->width, placement->height);
-    bool onScreen = false;
+    QRect stored(placement->left, placement->top, placement->width, placement->height);
+    const QScreen* onScreen = nullptr;
     for (const QScreen* screen : QGuiApplication::screens())
-        onScreen = onScreen || screen->availableGeometry().intersects(stored);
+        if (!onScreen && screen->availableGeometry().intersects(stored))
+            onScreen = screen;
     if (!onScreen)
         return;
-    setGeometry(QRect(stored.topLeft(), stored.size().expandedTo(size())));
+    // A window partly off its screen (a smaller screen, another scale) is moved back onto it.
+    const QRect available = onScreen->availableGeometry();
+    stored.setSize(stored.size().expandedTo(size()));
+    stored.moveLeft(
+        std::max(available.left(), std::min(stored.left(), available.right() + 1 - stored.width())));
+    stored.moveTop(
+        std::max(available.top(), std::min(stored.top(), available.bottom() + 1 - stored.height())));
+    setGeometry(stored);
     if (placement->splitter > 0)
         m_splitterPosition = placement->splitter;
     if (placement->maximized)
@@ -134,7 +142,8 @@ void TForm1::showEvent(QShowEvent* event)
     QMainWindow::showEvent(event);
     if (std::exchange(m_splitterPlaced, true))
         return;
-    Splitter->setSizes({m_splitterPosition, std::max(1, Splitter->width() - m_splitterPosition - kSplitterHandle)});
+    // The splitter spans the client area, whose layout may not have reached it yet.
+    Splitter->setSizes({m_splitterPosition, std::max(1, width() - m_splitterPosition - kSplitterHandle)});
 }
 
 void TForm1::SavePlacement() const

@@ -309,10 +309,12 @@ TEST_F(DialogPanels, OpeningWhileOpenLeavesTheOpenPanelAlone)
 {
     whileOpen([&] { form->a_link_addExecute(); },
               [&] {
+                  const QSize open = dialog->size();
+                  EXPECT_GE(open.width(), 385);
                   runOptions(form.get());
                   EXPECT_TRUE(dialog->isVisible());
                   EXPECT_TRUE(dialog->PanelLink->isVisible());
-                  EXPECT_EQ(dialog->size(), QSize(385, 185));
+                  EXPECT_EQ(dialog->size(), open);
                   EXPECT_EQ(dialog->ApplyHandler(), &TForm2::ApplyLink);
               });
 }

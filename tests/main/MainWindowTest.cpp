@@ -197,7 +197,13 @@ TEST_F(MainWindowTest, AGrownWindowGivesTheRoomToTheListAndKeepsTheButtonsInThei
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     const QPoint down = fromLowerRight(*form, form->sbDown);
     const QPoint image = form->sbImage->mapTo(form->centralWidget(), QPoint(0, 0));
-    const QPoint addLink = form->sbAddLink->mapTo(form->ListView, QPoint(0, form->ListView->height()));
+    // Where the first link button lies from the list's lower left corner.
+    const auto underList = [&form] {
+        QWidget* area = form->centralWidget();
+        return form->sbAddLink->mapTo(area, QPoint(0, 0)) -
+               form->ListView->mapTo(area, QPoint(0, form->ListView->height()));
+    };
+    const QPoint addLink = underList();
 
     form->resize(form->width() + 400, form->height() + 200);
     QApplication::processEvents();
@@ -205,7 +211,7 @@ TEST_F(MainWindowTest, AGrownWindowGivesTheRoomToTheListAndKeepsTheButtonsInThei
     EXPECT_EQ(form->ListView->size(), QSize(769, 433));
     EXPECT_EQ(fromLowerRight(*form, form->sbDown), down);
     EXPECT_EQ(form->sbImage->mapTo(form->centralWidget(), QPoint(0, 0)), image);
-    EXPECT_EQ(form->sbAddLink->mapTo(form->ListView, QPoint(0, form->ListView->height())), addLink);
+    EXPECT_EQ(underList(), addLink);
     EXPECT_GT(form->ListView->columnWidth(0), form->ListView->columnWidth(1))
         << "the address takes the larger share";
 }
@@ -217,16 +223,16 @@ TEST_F(MainWindowTest, SizePlaceMaximisedStateAndSplitterAreKeptForTheNextStart)
         auto form = createMainForm();
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        form->setGeometry(QRect(60, 70, 900, 500));
+        form->setGeometry(QRect(60, 70, 700, 450));
         QApplication::processEvents();
-        form->Splitter->setSizes({300, 597});
+        form->Splitter->setSizes({300, 397});
         bool canClose = false;
         form->FormCloseQuery(canClose);
         ASSERT_TRUE(canClose);
     }
     {
         auto form = createMainForm();
-        EXPECT_EQ(form->geometry(), QRect(60, 70, 900, 500));
+        EXPECT_EQ(form->geometry(), QRect(60, 70, 700, 450));
         EXPECT_FALSE(form->windowState() & Qt::WindowMaximized);
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
@@ -240,7 +246,7 @@ TEST_F(MainWindowTest, SizePlaceMaximisedStateAndSplitterAreKeptForTheNextStart)
     }
     auto form = createMainForm();
     EXPECT_TRUE(form->windowState() & Qt::WindowMaximized);
-    EXPECT_EQ(form->geometry().size(), QSize(900, 500)) << "the size it goes back to";
+    EXPECT_EQ(form->geometry().size(), QSize(700, 450)) << "the size it goes back to";
 }
 
 TEST_F(MainWindowTest, SettingsWithoutAPlaceOrWithOneOffEveryScreenGiveTheDesignedWindow)
