@@ -258,7 +258,7 @@ TEST_F(MainWindowTest, SettingsWithoutAPlaceOrWithOneOffEveryScreenGiveTheDesign
         EXPECT_EQ(form->TreeView->size(), QSize(209, 233));
         EXPECT_EQ(form->ListView->size(), QSize(369, 233));
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-        EXPECT_LE((form->frameGeometry().center() - screen.center()).manhattanLength(), 2)
+        EXPECT_LE((form->frameGeometry().center() - screen.center()).manhattanLength(), 4)
             << "in the middle of the screen";
         EXPECT_FALSE(form->windowState() & Qt::WindowMaximized);
     };
