@@ -157,8 +157,9 @@ TEST_P(WindowLooks, EveryDialogPanelShowsEveryCaptionWhole)
             expectNoMinimiseOrMaximise(dialog.get());
             // The buttons lie inside the window, Apply left of Cancel without touching it.
             EXPECT_TRUE(dialog->rect().contains(dialog->bCancel->geometry()));
-            if (dialog->bApply->isVisible())
+            if (dialog->bApply->isVisible()) {
                 EXPECT_LT(dialog->bApply->geometry().right(), dialog->bCancel->x());
+            }
         });
     }
 }
