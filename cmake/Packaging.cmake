@@ -20,10 +20,12 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${PELVOR_HOME_URL})
 # The libraries the program links (Qt 6, libxml2, ...) are found by dpkg-shlibdeps; without it
 # the packages are named by hand.
 find_program(PELVOR_DPKG_SHLIBDEPS dpkg-shlibdeps)
+# Qt's own texts (Yes, No, OK, Cancel) in the language chosen come from Qt's translations.
 if(PELVOR_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n")
 else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6widgets6, libqt6gui6, libqt6core6, libxml2")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6widgets6, libqt6gui6, libqt6core6, libxml2, qt6-translations-l10n")
 endif()
 # The desktop integration runs these when they are there: the user's folders, the MIME and
 # desktop databases, trusted launchers.

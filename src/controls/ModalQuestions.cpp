@@ -1,10 +1,13 @@
 #include "controls/ModalQuestions.h"
 
 #include "controls/QtText.h"
+#include "controls/WindowLook.h"
 
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLayout>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStringList>
@@ -111,13 +114,31 @@ std::optional<std::string> QtModalQuestions::inputBox(const std::string& caption
                                                       const std::string& prompt,
                                                       const std::string& value)
 {
-    bool ok = false;
-    const QString text = QInputDialog::getText(QApplication::activeWindow(), toQString(caption),
-                                               toQString(prompt), QLineEdit::Normal,
-                                               toQString(value), &ok);
-    if (!ok)
+    const std::unique_ptr<QInputDialog> box =
+        makeInputBox(QApplication::activeWindow(), caption, prompt, value);
+    if (box->exec() != QDialog::Accepted)
         return std::nullopt;
-    return fromQString(text);
+    return fromQString(box->textValue());
+}
+
+std::unique_ptr<QInputDialog> makeInputBox(QWidget* owner, const std::string& caption,
+                                           const std::string& prompt, const std::string& value)
+{
+    auto box = std::make_unique<QInputDialog>(owner);
+    box->setWindowTitle(toQString(caption));
+    box->setLabelText(toQString(prompt));
+    box->setInputMode(QInputDialog::TextInput);
+    box->setTextEchoMode(QLineEdit::Normal);
+    box->setTextValue(toQString(value));
+    // Wide enough for its title: the box's title is the command's name. The entry holds the
+    // width, since the box's own layout decides the box's least size.
+    const int width = TitleWidth(box.get());
+    box->setMinimumWidth(width);
+    if (auto* entry = box->findChild<QLineEdit*>()) {
+        const QMargins margins = box->layout() ? box->layout()->contentsMargins() : QMargins();
+        entry->setMinimumWidth(width - margins.left() - margins.right());
+    }
+    return box;
 }
 
 std::optional<std::string> QtModalQuestions::fileDialog(const FileDialogOptions& options)

@@ -2,10 +2,12 @@
 
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+class QInputDialog;
 class QWidget;
 
 // Every modal question the program asks (message boxes, input boxes, file dialogs) passes
@@ -74,3 +76,8 @@ public:
 
 // A dialog filter in Qt's form ("Collections (*.PLV);;All files (*)") from the "|" form.
 QString qtFileFilter(const std::string& filter);
+
+// The input box as QtModalQuestions shows it: the caption as its title, wide enough to show it
+// whole, the prompt and the entry.
+std::unique_ptr<QInputDialog> makeInputBox(QWidget* owner, const std::string& caption,
+                                           const std::string& prompt, const std::string& value);

@@ -6,6 +6,9 @@
 #include <QFont>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QResizeEvent>
+
+#include <algorithm>
 
 class TListModel : public QAbstractTableModel
 {
@@ -94,13 +97,28 @@ TListView::TListView(QWidget* parent) : QTableView(parent), m_model(new TListMod
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     horizontalHeader()->setSectionsClickable(false);
     horizontalHeader()->setHighlightSections(false);
-    horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // The address takes the larger share of the width, the description the rest; a column
+    // that the user widens keeps its new share as the list grows or shrinks.
+    horizontalHeader()->setSectionResizeMode(0, QHeaderView::Interactive);
+    horizontalHeader()->setStretchLastSection(true);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
+        if (section == 0 && !m_sizingColumns && viewport()->width() > 0)
+            m_addressShare = std::clamp(double(size) / viewport()->width(), 0.1, 0.9);
+    });
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setBackgroundRole(QPalette::Light);
     viewport()->setCursor(Qt::ArrowCursor);
 }
 
 TListView::~TListView() = default;
+
+void TListView::resizeEvent(QResizeEvent* event)
+{
+    QTableView::resizeEvent(event);
+    m_sizingColumns = true;
+    setColumnWidth(0, static_cast<int>(viewport()->width() * m_addressShare));
+    m_sizingColumns = false;
+}
 
 int TListView::Count() const
 {

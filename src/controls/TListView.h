@@ -54,9 +54,13 @@ protected:
     void leaveEvent(QEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void setHotItem(int row);
 
     TListModel* m_model;
+    // The address column's part of the list's width.
+    double m_addressShare = 0.6;
+    bool m_sizingColumns = false;
 };

@@ -10,6 +10,7 @@
 #include <QPixmap>
 
 #include <algorithm>
+#include <cmath>
 
 TovTreeItemModel::TovTreeItemModel(TCustomTovTreeTreeView& control, TTovTreeNodes& nodes)
     : QAbstractItemModel(&control), m_control(control), m_nodes(nodes)
@@ -97,7 +98,11 @@ QVariant TovTreeItemModel::decoration(TTovTreeNode* node, const QModelIndex& ind
         return {};
     const int iconWidth = images ? images->Width() : 0;
     const int height = std::max(images ? images->Height() : 0, stateWidth > 0 ? states->Height() : 0);
-    QPixmap shown(stateWidth + iconWidth, height);
+    // Made for the screen's pixels, as the images are.
+    const qreal ratio =
+        images && images->DevicePixelRatio() > 1.0 ? std::ceil(images->DevicePixelRatio()) : 1.0;
+    QPixmap shown(QSize(stateWidth + iconWidth, height) * ratio);
+    shown.setDevicePixelRatio(ratio);
     shown.fill(Qt::transparent);
     if (!m_control.paintsImagesOf(node))
         return shown;

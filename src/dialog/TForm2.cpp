@@ -1,14 +1,18 @@
 #include "dialog/TForm2.h"
 
 #include "controls/QtText.h"
+#include "controls/WindowLook.h"
 #include "model/CategoryPath.h"
 #include "main/Globals.h"
 #include "main/TForm1.h"
 
 #include <QCloseEvent>
+#include <QFont>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
+
+#include <algorithm>
 
 namespace {
 
@@ -23,16 +27,15 @@ QString groupCaption(const std::string& text)
 TForm2::TForm2(QWidget* parent) : QDialog(parent)
 {
     setupUi(this);
-    // The panels are laid out in pixels for an 11-pixel sans serif; where the designed face is
-    // missing, a face of the same widths keeps the captions inside their fixed labels.
-    QFont face = font();
-    face.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
-                      QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
-                      QStringLiteral("Nimbus Sans")});
-    face.setPixelSize(11);
-    setFont(face);
-    // A dialog border without any title-bar button.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    // The desktop's own font: the panels grow where its captions need more than designed.
+    setFont(QFont());
+    m_cancelSize = bCancel->size();
+    m_applySize = bApply->size();
+    layOutPanels();
+    SetFixedDialogHints(this);
+    KeepRestored(this);
+    EnterPressesButton(bCancel);
+    EnterPressesButton(bApply);
     connectHandlers();
     FormCreate();
     DialogWindow = this;
@@ -131,8 +134,13 @@ void TForm2::ShowDialogPanel(QWidget* panel, bool showCancel, bool showApply)
     panel->show();
     bCancel->hide();
     bApply->hide();
-    const int width = panel->width();
-    const int height = panel->height();
+    // The texts of this opening decide how large the panel and the buttons are.
+    setTexts();
+    fitButtons();
+    const QSize size = panelSize(panel);
+    panel->setGeometry(QRect(QPoint(0, 0), size));
+    const int width = size.width();
+    const int height = size.height();
     setFixedSize(width, height);
     if (showCancel) {
         bCancel->move(width - bCancel->width() - 4, height - bCancel->height() - 4);
@@ -147,6 +155,13 @@ void TForm2::ShowDialogPanel(QWidget* panel, bool showCancel, bool showApply)
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - QPoint(width / 2, height / 2));
     exec();
+}
+
+void TForm2::fitButtons()
+{
+    const int height = std::max(m_cancelSize.height(), fontMetrics().height() + 2);
+    bCancel->resize(std::max(m_cancelSize.width(), ButtonCaptionWidth(bCancel)), height);
+    bApply->resize(std::max(m_applySize.width(), ButtonCaptionWidth(bApply)), height);
 }
 
 void TForm2::showEvent(QShowEvent* event)

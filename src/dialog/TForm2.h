@@ -8,6 +8,8 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 // The multi-panel dialog: one modal window that shows one of four panels (link, options,
 // about, icon chooser) with Cancel and Apply under it. Created once after the main window and
@@ -76,6 +78,13 @@ protected:
 
 private:
     void connectHandlers();
+    // Lays out each panel's controls (TForm2Layout.cpp).
+    void layOutPanels();
+    // The size a panel takes: its designed size, or more where its captions or the window's
+    // title need it.
+    QSize panelSize(QWidget* panel) const;
+    // Cancel and Apply as wide as their captions need, never less than designed.
+    void fitButtons();
     void setTexts();
     void fillCategories();
     // The prefix rule of the link panel; true when the address field was empty before it.
@@ -87,6 +96,10 @@ private:
     void reportLoadFailures(const std::vector<std::string>& failures);
 
     TApplyHandler m_applyHandler = nullptr;
+    QSize m_cancelSize;
+    QSize m_applySize;
+    // The labels of the panels with their designed sizes, the least they take.
+    std::vector<std::pair<QLabel*, QSize>> m_designedLabels;
     // Settings failures shown already; each is shown once while the program runs.
     std::set<std::string> m_reportedFailures;
 };

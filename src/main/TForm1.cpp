@@ -17,9 +17,6 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QImage>
-#include <QGuiApplication>
-#include <QLayout>
-#include <QScreen>
 #include <QMenu>
 #include <QTimer>
 
@@ -69,18 +66,10 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ImageList(new TImageList(
     for (const int size : {16, 22, 32, 48, 64, 128, 256})
         icon.addFile(QStringLiteral(":/pictures/pelvor-%1.png").arg(size), QSize(size, size));
     setWindowIcon(icon);
-    // A fixed single border with a minimise box and no maximise box.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint);
-    centralWidget()->setFixedSize(587, 259);
+    layOutClientArea();
     connectHandlers();
     FormCreate();
-    // The client area keeps its size under a menu bar of whatever height the language gives.
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
-    adjustSize();
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    RestorePlacement();
 }
 
 TForm1::~TForm1()

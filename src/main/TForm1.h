@@ -21,6 +21,8 @@ class LinkCheckProgress;
 class LinkCheckResults;
 class QKeyEvent;
 class QMenu;
+class QSplitter;
+class QTranslator;
 class QTimer;
 class TFindWindow;
 class TImageList;
@@ -52,6 +54,10 @@ public:
     void TreeViewClick(QObject* sender);
     void ListViewCustomDrawItem(int row, QColor& background) const;
     void AddIconFile(const std::string& fileName);
+    // The window's size and place (TForm1Layout.cpp): the designed window in the middle of the
+    // screen, or the one stored in the settings key; and storing it there.
+    void RestorePlacement();
+    void SavePlacement() const;
 
     // The collection as a document.
     enum class TFileDialogMode { Open, Save };
@@ -147,6 +153,8 @@ public:
     bool CanHideInTray() const;
 
     TImageList* ImageList;
+    // Between the category tree and the link list.
+    QSplitter* Splitter = nullptr;
     std::vector<std::string> IconNames;
     std::vector<std::string> LanguageList;
     std::vector<QAction*> LanguageMenuItems;
@@ -167,9 +175,12 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void connectHandlers();
+    void layOutClientArea();
+    void applyQtTranslation(const std::string& locale);
     void connectExchangeCommands();
     FileDialogOptions exchangeDialog(FileDialogMode mode) const;
     void createTray();
@@ -199,6 +210,10 @@ private:
     std::string m_loadedRecovery;
 
     QSystemTrayIcon* m_trayIcon = nullptr;
+    QTranslator* m_qtTranslator = nullptr;
+    // The width of the tree's side of the splitter at the first showing.
+    int m_splitterPosition = 0;
+    bool m_splitterPlaced = false;
     QTimer* m_trayWatch = nullptr;
     std::string m_trayTip;
     std::map<std::string, std::string, std::less<>> m_keptTexts;

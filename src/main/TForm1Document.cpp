@@ -293,8 +293,10 @@ void TForm1::file_saveasClick()
 void TForm1::FormCloseQuery(bool& canClose)
 {
     canClose = AskSaveChanges();
-    if (canClose)
+    if (canClose) {
         SaveSettingsAtExit();
+        SavePlacement();
+    }
 }
 
 void TForm1::file_exitClick()

@@ -224,9 +224,10 @@ void TForm1::TreeViewStartDrag(QObject*)
 void TForm1::TreeViewEndDrag(QObject*, QWidget*, int x, int y)
 {
     // The tree accepts no drops, so every drag ends without a target; the point decides. A
-    // drag cancelled with Esc ends with no report at all and moves nothing.
+    // drag cancelled with Esc ends with no report at all and moves nothing, and so does one
+    // released outside the tree: only empty space in the tree means the top level.
     TTovTreeNode* dragged = std::exchange(DraggedCategory, nullptr);
-    if (!dragged)
+    if (!dragged || !TreeView->viewport()->rect().contains(x, y))
         return;
     // The category may have gone while the button was held (a key can empty the collection).
     TTovTreeNode* node = TreeView->Items().GetFirstNode();

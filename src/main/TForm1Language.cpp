@@ -9,7 +9,11 @@
 #include "settings/SettingsKey.h"
 #include "settings/TovTools.h"
 
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMenu>
+#include <QTranslator>
 
 #include <array>
 #include <utility>
@@ -167,5 +171,24 @@ void TForm1::ApplyLanguage(const std::string& path)
     setCaption(tray_restore, text("MPopupRestore"));
     applyLinkCheckTexts(path);
 
+    applyQtTranslation(text("Locale"));
+
     ChosenLanguageFile = platform::ProgramRelativeName(path);
+}
+
+// Qt's own texts (the buttons of message and input boxes, the file dialogs, the edit fields'
+// menus) follow the language file's locale; a file that names none gets Qt's English.
+void TForm1::applyQtTranslation(const std::string& locale)
+{
+    if (!m_qtTranslator)
+        m_qtTranslator = new QTranslator(this);
+    QCoreApplication::removeTranslator(m_qtTranslator);
+    // Only a locale's name reaches the file name: the translation is looked up by the locale's
+    // own names in Qt's folder, never by the text as written.
+    const QLocale chosen(toQString(locale));
+    if (locale.empty() || chosen.language() == QLocale::C)
+        return;
+    if (m_qtTranslator->load(chosen, QStringLiteral("qtbase"), QStringLiteral("_"),
+                             QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(m_qtTranslator);
 }

@@ -57,7 +57,9 @@ void TForm1::StartOutOfSight()
 void TForm1::OnRestore()
 {
     m_trayWatch->stop();
-    showNormal();
+    // Back as it was left: a maximised window comes back maximised.
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
     ShowMainForm = true;
     raise();
     activateWindow();

@@ -4,6 +4,8 @@
 #include "settings/SettingsKey.h"
 #include "settings/TovTools.h"
 
+#include <algorithm>
+
 namespace {
 
 struct FlagEntry
@@ -118,4 +120,37 @@ void SetAutoRunEntry(bool on, const std::string& programFile)
         WriteMachineString(AutoRunKey, AutoRunValueName, '"' + programFile + '"');
     else
         DeleteMachineValue(AutoRunKey, AutoRunValueName);
+}
+
+std::optional<TWindowPlacement> ReadWindowPlacement()
+{
+    std::vector<std::string> failures;
+    const auto number = [&failures](const char* name) -> std::optional<int> {
+        if (!UserValueExists(SettingsKey, name))
+            return std::nullopt;
+        return readValue([name] { return ReadUserInteger(SettingsKey, name); }, failures);
+    };
+    const std::optional<int> left = number(WindowLeftName);
+    const std::optional<int> top = number(WindowTopName);
+    const std::optional<int> width = number(WindowWidthName);
+    const std::optional<int> height = number(WindowHeightName);
+    const std::optional<int> splitter = number(SplitterPositionName);
+    std::optional<bool> maximized;
+    if (UserValueExists(SettingsKey, WindowMaximizedName))
+        maximized = readValue([] { return ReadUserFlag(SettingsKey, WindowMaximizedName); }, failures);
+    if (!left || !top || !width || !height || !splitter || !maximized || *width <= 0 || *height <= 0)
+        return std::nullopt;
+    return TWindowPlacement{*left, *top, *width, *height, *maximized, std::max(0, *splitter)};
+}
+
+void WriteWindowPlacement(const TWindowPlacement& placement)
+{
+    if (!UserKeyExists(SettingsKey))
+        CreateUserKey(SettingsKey);
+    WriteUserInteger(SettingsKey, WindowLeftName, placement.left);
+    WriteUserInteger(SettingsKey, WindowTopName, placement.top);
+    WriteUserInteger(SettingsKey, WindowWidthName, placement.width);
+    WriteUserInteger(SettingsKey, WindowHeightName, placement.height);
+    WriteUserFlag(SettingsKey, WindowMaximizedName, placement.maximized);
+    WriteUserInteger(SettingsKey, SplitterPositionName, placement.splitter);
 }

@@ -77,3 +77,28 @@ inline constexpr const char* AutoRunKey = "SOFTWARE\\Microsoft\\Windows\\Current
 inline constexpr const char* AutoRunValueName = "Pelvor";
 // Writes the entry for `programFile` when `on`, deletes it otherwise.
 void SetAutoRunEntry(bool on, const std::string& programFile);
+
+// The main window as the user left it: the client area's place and size, whether it was
+// maximised (then the place and size it goes back to), and the width of the tree's side of the
+// splitter. Kept under value names of their own beside the settings.
+struct TWindowPlacement
+{
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    bool maximized = false;
+    int splitter = 0;
+};
+inline constexpr const char* WindowLeftName = "WindowLeft";
+inline constexpr const char* WindowTopName = "WindowTop";
+inline constexpr const char* WindowWidthName = "WindowWidth";
+inline constexpr const char* WindowHeightName = "WindowHeight";
+inline constexpr const char* WindowMaximizedName = "WindowMaximized";
+inline constexpr const char* SplitterPositionName = "SplitterPosition";
+
+// The stored placement, or none when any of its values is missing, of another type, or gives
+// no window (a size of zero or less): an older settings key gives none.
+std::optional<TWindowPlacement> ReadWindowPlacement();
+// Writes every value of the placement; the settings key is created when missing.
+void WriteWindowPlacement(const TWindowPlacement& placement);

@@ -6,6 +6,7 @@
 #include "platform/ShellLink.h"
 
 #include <algorithm>
+#include <cstdint>
 
 using platform::OpenRegistryKey;
 using platform::RegistryRoot;
@@ -104,6 +105,31 @@ bool ReadUserFlag(const std::string& key, const std::string& name)
 void WriteUserFlag(const std::string& key, const std::string& name, bool flag)
 {
     writeValue(RegistryRoot::CurrentUser, key, name, flagValue(flag), true);
+}
+
+int ReadUserInteger(const std::string& key, const std::string& name)
+{
+    const auto value = readValue(RegistryRoot::CurrentUser, key, name);
+    if (!value)
+        fail(kFailedToGet, name);
+    if (value->type != RegistryType::DWord)
+        fail(kInvalidType, name);
+    if (value->data.size() > 4)
+        fail(kFailedToGet, name);
+    // Little-endian, as the registry keeps a REG_DWORD; shorter data is zero-extended.
+    std::uint32_t bits = 0;
+    for (std::size_t i = 0; i < value->data.size(); ++i)
+        bits |= static_cast<std::uint32_t>(static_cast<unsigned char>(value->data[i])) << (8 * i);
+    return static_cast<std::int32_t>(bits);
+}
+
+void WriteUserInteger(const std::string& key, const std::string& name, int number)
+{
+    const auto bits = static_cast<std::uint32_t>(number);
+    std::string data(4, '\0');
+    for (std::size_t i = 0; i < 4; ++i)
+        data[i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
+    writeValue(RegistryRoot::CurrentUser, key, name, {RegistryType::DWord, data}, true);
 }
 
 void WriteMachineString(const std::string& key, const std::string& name, const std::string& text)

@@ -24,6 +24,12 @@ bool ReadUserFlag(const std::string& key, const std::string& name);
 // Creates the key when missing; "Failed to set data for '%s'" when the value cannot be written.
 void WriteUserFlag(const std::string& key, const std::string& name, bool flag);
 
+// A number kept as a REG_DWORD, its four bytes read as a signed number (a window's place may
+// lie left of or above the first screen). Fails as ReadUserFlag does.
+int ReadUserInteger(const std::string& key, const std::string& name);
+// Creates the key when missing; "Failed to set data for '%s'" when the value cannot be written.
+void WriteUserInteger(const std::string& key, const std::string& name, int number);
+
 // Creates the key when missing; "Failed to set data for '%s'" when that is refused or the value
 // cannot be written.
 void WriteMachineString(const std::string& key, const std::string& name, const std::string& text);

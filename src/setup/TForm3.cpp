@@ -1,6 +1,7 @@
 #include "setup/TForm3.h"
 
 #include "controls/QtText.h"
+#include "controls/WindowLook.h"
 #include "main/DialogWindow.h"
 #include "main/Globals.h"
 #include "main/TForm1.h"
@@ -8,14 +9,33 @@
 #include "settings/TovTools.h"
 #include "setup/SetupRecord.h"
 
+#include <QBoxLayout>
+#include <QCloseEvent>
+#include <QFont>
+
+#include <algorithm>
+
+namespace {
+
+// The designed client area: the least the window takes.
+constexpr QSize kLeastSize(384, 170);
+constexpr int kButtonWidth = 75;
+
+} // namespace
+
 TForm3::TForm3(TForm1& mainForm, QWidget* parent)
     : QDialog(parent), ProgramPath(platform::ExecutablePath()), m_mainForm(mainForm)
 {
     setupUi(this);
-    // A plain frame with a title and no buttons in it: no close box, no system menu.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(384, 170);
+    // The desktop's own font: the window grows where its captions need more than designed.
+    setFont(QFont());
+    layOut();
+    // A plain frame with a title: no minimise or maximise box, no system menu. A close box that
+    // the window manager shows all the same is the Exit button.
+    SetFixedDialogHints(this);
+    KeepRestored(this);
+    EnterPressesButton(bInsOk);
+    EnterPressesButton(bInsExit);
     connect(bInsExit, &QPushButton::clicked, this, [this] { bInsExitClick(); });
     connect(bInsOk, &QPushButton::clicked, this, [this] { bInsOkClick(); });
     FormCreate();
@@ -24,6 +44,37 @@ TForm3::TForm3(TForm1& mainForm, QWidget* parent)
 }
 
 TForm3::~TForm3() = default;
+
+// The picture on the left; on the right the three boxes in the order desktop, quick launch,
+// association, the language below them and the two buttons along the bottom edge.
+void TForm3::layOut()
+{
+    auto* window = new QHBoxLayout(this);
+    window->setContentsMargins(0, 0, 0, 0);
+    window->setSpacing(10);
+    Image->setFixedSize(Image->size());
+    window->addWidget(Image, 0, Qt::AlignTop);
+    auto* column = new QVBoxLayout;
+    column->setContentsMargins(0, 8, 7, 4);
+    column->setSpacing(0);
+    for (QCheckBox* box : {cbInsShortCut, cbInsQuick, cbInsType}) {
+        box->setMinimumHeight(box->height());
+        column->addWidget(box);
+    }
+    column->addSpacing(23);
+    cbLanguage->setMinimumWidth(cbLanguage->width());
+    column->addWidget(cbLanguage);
+    column->addStretch();
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    for (QPushButton* button : {bInsOk, bInsExit})
+        button->setFixedHeight(button->height());
+    buttons->addWidget(bInsOk);
+    buttons->addStretch();
+    buttons->addWidget(bInsExit);
+    column->addLayout(buttons);
+    window->addLayout(column, 1);
+}
 
 void TForm3::FormCreate()
 {
@@ -38,16 +89,16 @@ void TForm3::ApplySetupTexts()
 {
     bInsExit->setText(m_mainForm.file_exit->text());
     bInsOk->setText(toQString(m_mainForm.KeptText("Apply")));
-    // A text longer than its box shows in full as the box's tooltip.
-    const auto setBoxText = [](QCheckBox* box, const std::string& text) {
-        box->setText(toQString(text));
-        box->setToolTip(toQString(text));
-    };
+    const auto setBoxText = [](QCheckBox* box, const std::string& text) { box->setText(toQString(text)); };
     setBoxText(cbInsShortCut, m_mainForm.KeptText("CreateShortcutOnDesktop"));
     setBoxText(cbInsQuick, m_mainForm.KeptText("CreateShortcutInQuickLaunch"));
     setBoxText(cbInsType, m_mainForm.KeptText("AssociateWithPelvor"));
     // Each part by itself: the language's text may be in another code page than the name.
     setWindowTitle(toQString(std::string(ProgramTitle) + " - ") + toQString(m_mainForm.KeptText("Install")));
+    // Each button as designed, or as wide as its caption in this language needs.
+    for (QPushButton* button : {bInsOk, bInsExit})
+        button->setFixedWidth(std::max(kButtonWidth, ButtonCaptionWidth(button)));
+    FitFixedWindow(this, kLeastSize);
 }
 
 void TForm3::cbLanguageChange(int index)
@@ -85,3 +136,10 @@ void TForm3::bInsOkClick()
 }
 
 void TForm3::reject() {}
+
+void TForm3::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+    if (isVisible())
+        bInsExitClick();
+}

@@ -11,7 +11,8 @@ class TForm1;
 // The setup window of a first start: the language of the interface, and what to install (a
 // shortcut on the desktop, one in the quick-launch folder, the association of collection
 // files). OK installs what is ticked, writes the settings key and the uninstall entry and shows
-// the main window; Exit ends the program and writes nothing. There is no other way out.
+// the main window; Exit ends the program and writes nothing. A close box that the window
+// manager shows is Exit too.
 class TForm3 : public QDialog, public Ui::TForm3
 {
     Q_OBJECT
@@ -35,10 +36,15 @@ public:
     std::string ProgramPath;
 
 public Q_SLOTS:
-    // Esc and the window manager's close do nothing: the window is left by its two buttons.
+    // Esc does nothing: the window is left by its two buttons.
     void reject() override;
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
+    void layOut();
+
     TForm1& m_mainForm;
 };
 

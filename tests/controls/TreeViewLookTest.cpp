@@ -1,5 +1,7 @@
 #include "TreeViewFixture.h"
 
+#include "controls/TImageList.h"
+
 #include <QImage>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -119,4 +121,32 @@ TEST_F(TreeViewTest, ADoubleClickTogglesTheBranchAndCountsAsClicks)
     EXPECT_EQ(view.Selected(), a);
     EXPECT_THAT(takeLog(), ElementsAre("changing A", "change A", "click", "click"));
     view.OnDblClick = nullptr;
+}
+
+TEST(ImageListLook, OnAScreenOfTwoDevicePixelsIconsAreEnlargedByWholePixels)
+{
+    // A checkerboard smears to grey under any smoothing.
+    QImage board(16, 16, QImage::Format_RGB32);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            board.setPixelColor(x, y, (x + y) % 2 ? Qt::black : Qt::white);
+    TImageList images;
+    images.SetDevicePixelRatio(1.0);
+    images.Add(QPixmap::fromImage(board));
+    EXPECT_EQ(images.Image(0).size(), QSize(16, 16));
+    images.SetDevicePixelRatio(2.0);
+    images.Add(QPixmap::fromImage(board));
+    for (int index : {0, 1}) {
+        SCOPED_TRACE(index);
+        const QPixmap shown = images.Image(index);
+        EXPECT_EQ(shown.devicePixelRatio(), 2.0);
+        EXPECT_EQ(shown.deviceIndependentSize(), QSizeF(16, 16)) << "the same place in a row";
+        const QImage pixels = shown.toImage();
+        ASSERT_EQ(pixels.size(), QSize(32, 32));
+        int wrong = 0;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x)
+                wrong += pixels.pixelColor(x, y) != board.pixelColor(x / 2, y / 2);
+        EXPECT_EQ(wrong, 0);
+    }
 }

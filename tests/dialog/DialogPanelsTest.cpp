@@ -91,13 +91,23 @@ TEST_F(DialogPanels, EveryModeShowsItsPanelSizeButtonsAndCaption)
                  {TDialogPanel::Link, TDialogPanel::Options, TDialogPanel::About, TDialogPanel::Image})
                 EXPECT_EQ(dialog->PanelOf(each)->isVisible(), each == mode.panel);
             EXPECT_EQ(shown->pos(), QPoint(0, 0));
-            EXPECT_EQ(shown->size(), mode.size);
-            EXPECT_EQ(dialog->size(), mode.size) << "the client area is the panel";
+            // The designed size is the least; captions wider than designed widen the panel.
+            EXPECT_GE(shown->width(), mode.size.width());
+            EXPECT_GE(shown->height(), mode.size.height());
+            EXPECT_EQ(dialog->size(), shown->size()) << "the client area is the panel";
+            // The buttons keep their places from the lower right corner, each as wide as
+            // designed or as its caption needs.
+            const QPoint corner(shown->width(), shown->height());
+            const QRect cancel = dialog->bCancel->geometry();
             EXPECT_TRUE(dialog->bCancel->isVisible());
-            EXPECT_EQ(dialog->bCancel->geometry(), QRect(mode.cancel, QSize(75, 20)));
+            EXPECT_EQ(cancel.bottomRight(), mode.cancel + QPoint(74, 19) + corner - QPoint(mode.size.width(), mode.size.height()));
+            EXPECT_GE(cancel.width(), 75);
+            EXPECT_EQ(cancel.height(), 20);
             EXPECT_EQ(dialog->bApply->isVisible(), mode.apply.has_value());
             if (mode.apply) {
-                EXPECT_EQ(dialog->bApply->geometry(), QRect(*mode.apply, QSize(73, 20)));
+                const QRect apply = dialog->bApply->geometry();
+                EXPECT_EQ(apply.bottomRight(), QPoint(cancel.left() - 5, cancel.bottom()));
+                EXPECT_GE(apply.width(), 73);
             }
             if (mode.handler) {
                 EXPECT_EQ(dialog->ApplyHandler(), mode.handler);
@@ -133,13 +143,15 @@ TEST_F(DialogPanels, AboutThenOptionsResizesShowsApplyAndStopsTheScrolling)
               [&] {
                   EXPECT_TRUE(dialog->TovScrollText->Active())
                       << "the text scrolls while the about panel shows";
-                  EXPECT_EQ(dialog->size(), QSize(489, 201));
+                  EXPECT_EQ(dialog->size(), dialog->PanelAbout->size());
+                  EXPECT_GE(dialog->width(), 489);
                   EXPECT_FALSE(dialog->bApply->isVisible());
               });
     EXPECT_FALSE(dialog->TovScrollText->Active());
     whileOpen([&] { runOptions(form.get()); },
               [&] {
-                  EXPECT_EQ(dialog->size(), QSize(249, 241));
+                  EXPECT_EQ(dialog->size(), dialog->PanelOptions->size());
+                  EXPECT_NE(dialog->size(), dialog->PanelAbout->size());
                   EXPECT_TRUE(dialog->bApply->isVisible());
                   EXPECT_FALSE(dialog->TovScrollText->Active());
               });
@@ -215,6 +227,47 @@ TEST_F(DialogPanels, CtrlEnterAppliesOnTheLinkPanelOnly)
     EXPECT_FALSE(UserKeyExists(SettingsKey)) << "the options were not applied";
 }
 
+TEST_F(DialogPanels, EnterPressesTheFocusedButtonAndNothingElse)
+{
+    whileOpen([&] { runOptions(form.get()); },
+              [&] {
+                  dialog->cbCHTTP->setFocus();
+                  QTest::keyClick(dialog->cbCHTTP, Qt::Key_Return);
+                  EXPECT_TRUE(dialog->isVisible()) << "Enter on a check box keeps the dialog open";
+                  dialog->cbCHTTP->setChecked(false);
+                  dialog->bApply->setFocus();
+                  QTest::keyClick(dialog->bApply, Qt::Key_Return);
+              },
+              true);
+    ASSERT_TRUE(UserKeyExists(SettingsKey)) << "Enter on Apply applied the options";
+    EXPECT_FALSE(ReadUserFlag(SettingsKey, "ClipboardHookHTTP"));
+
+    whileOpen([&] { form->a_link_addExecute(); },
+              [&] {
+                  dialog->eAddress->setText(QStringLiteral("example.org"));
+                  dialog->eAddress->setFocus();
+                  QTest::keyClick(dialog->eAddress, Qt::Key_Return);
+                  EXPECT_TRUE(dialog->isVisible()) << "plain Enter in a field does nothing";
+                  dialog->bCancel->setFocus();
+                  QTest::keyClick(dialog->bCancel, Qt::Key_Enter, Qt::KeypadModifier);
+              },
+              true);
+    EXPECT_EQ(items()[0]->LinkAddresses().Count(), 0) << "Enter on Cancel added nothing";
+}
+
+TEST_F(DialogPanels, TheWindowManagersCloseIsCancel)
+{
+    createSettingsKey();
+    WriteUserFlag(SettingsKey, "ClipboardHookHTTP", true);
+    whileOpen([&] { runOptions(form.get()); },
+              [&] {
+                  dialog->cbCHTTP->setChecked(false);
+                  dialog->close();
+              },
+              true);
+    EXPECT_TRUE(dialog->cbCHTTP->isChecked()) << "the settings were reloaded";
+}
+
 TEST_F(DialogPanels, EscClosesEveryPanelThroughCancel)
 {
     createSettingsKey();
@@ -256,10 +309,12 @@ TEST_F(DialogPanels, OpeningWhileOpenLeavesTheOpenPanelAlone)
 {
     whileOpen([&] { form->a_link_addExecute(); },
               [&] {
+                  const QSize open = dialog->size();
+                  EXPECT_GE(open.width(), 385);
                   runOptions(form.get());
                   EXPECT_TRUE(dialog->isVisible());
                   EXPECT_TRUE(dialog->PanelLink->isVisible());
-                  EXPECT_EQ(dialog->size(), QSize(385, 185));
+                  EXPECT_EQ(dialog->size(), open);
                   EXPECT_EQ(dialog->ApplyHandler(), &TForm2::ApplyLink);
               });
 }

@@ -33,7 +33,7 @@ const ShippedFile kFiles[] = {
 
 // Every key the program asks a language file for.
 const char* const kKeys[] = {
-    "Language",
+    "Language", "Locale",
     "Cancel", "Apply", "URL", "Description", "ClipBoardHook", "Run", "AutoRun", "RunMinimize",
     "LoadLastFile", "ControlOptions", "HookHTTP", "HookFTP", "HookMailTo", "HookFiles",
     "AboutUpdate", "AboutHome", "AboutMail2Author", "LinkCollections", "AllFiles",

@@ -346,6 +346,20 @@ TEST_F(EditCommandsTest, DraggingMovesACategoryWithItsBranchUnderTheDropPoint)
     EXPECT_EQ(links(programming).size(), 2u);
     EXPECT_EQ(form->TreeView->Selected(), programming);
     EXPECT_TRUE(Modified);
+
+    // Released over the link list, or anywhere else outside the tree, the drag is cancelled.
+    Modified = false;
+    programming->Expand(false);
+    const QPoint overList =
+        viewport->mapFrom(form.get(), form->ListView->mapTo(form.get(), form->ListView->rect().center()));
+    ASSERT_FALSE(viewport->rect().contains(overList));
+    for (const QPoint outside : {overList, QPoint(5, -10), QPoint(5, viewport->height() + 10)}) {
+        drag(tools, outside);
+        EXPECT_EQ(tools->Parent(), programming);
+        EXPECT_EQ(rootCaptions(), "Work Web Programming ");
+        EXPECT_FALSE(Modified);
+        EXPECT_EQ(form->DraggedCategory, nullptr);
+    }
 }
 
 TEST_F(EditCommandsTest, ADragWhoseCategoryWentMeanwhileMovesNothing)

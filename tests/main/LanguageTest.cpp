@@ -5,6 +5,8 @@
 #include "settings/TovTools.h"
 
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 
 #include <filesystem>
 
@@ -164,4 +166,28 @@ TEST_F(LanguageTest, FileThatCannotBeReadKeepsTheTextsAppliedSoFar)
     EXPECT_THROW(form->ApplyLanguage(programFile("gone.lng")), std::exception);
     EXPECT_EQ(text(form->file_open), "&MFileOpen (one)");
     EXPECT_EQ(ChosenLanguageFile, "One.lng");
+}
+
+TEST_F(LanguageTest, QtsOwnTextsFollowTheLocaleTheLanguageFileNames)
+{
+    Entries russian = languageEntries("ru");
+    russian.emplace_back("Locale", "ru");
+    writeLanguage("Ru.lng", russian);
+    Entries unnamed = languageEntries("xx");
+    writeLanguage("Xx.lng", unnamed);
+    Entries bad = languageEntries("bad");
+    bad.emplace_back("Locale", "../../ru");
+    writeLanguage("Bad.lng", bad);
+    const auto yes = [] {
+        QMessageBox box(QMessageBox::NoIcon, QString(), QString(), QMessageBox::Yes | QMessageBox::No);
+        return box.button(QMessageBox::Yes)->text();
+    };
+    ChosenLanguageFile = "Ru.lng";
+    auto form = createMainForm();
+    EXPECT_EQ(yes(), QStringLiteral("&Да"));
+    form->ApplyLanguage(programFile("Xx.lng"));
+    EXPECT_EQ(yes(), QStringLiteral("&Yes")) << "a file naming no locale gets Qt's English";
+    form->ApplyLanguage(programFile("Ru.lng"));
+    form->ApplyLanguage(programFile("Bad.lng"));
+    EXPECT_EQ(yes(), QStringLiteral("&Yes")) << "a locale that is no locale's name loads nothing";
 }

@@ -4,10 +4,16 @@
 #include "controls/TImageList.h"
 #include "model/CollectionFile.h"
 #include "platform/ProgramFolder.h"
+#include "settings/SettingsKey.h"
+#include "settings/SettingsStore.h"
+#include "settings/TovTools.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScreen>
+#include <QSplitter>
 #include <QTest>
 
 using testing_support::UserText;
@@ -141,6 +147,8 @@ TEST_F(MainWindowTest, MenusHoldEveryItemWithItsShortcut)
     EXPECT_EQ(form->file_exit->shortcut(), QKeySequence(QStringLiteral("Alt+X")));
     EXPECT_EQ(form->a_link_find->shortcut(), QKeySequence(QStringLiteral("Ctrl+F")));
     EXPECT_EQ(form->sbAddLink->defaultAction(), form->a_link_add);
+    // The controls take their designed sizes as the window is laid out for the screen.
+    form->show();
     EXPECT_EQ(form->centralWidget()->size(), QSize(587, 259));
     EXPECT_EQ(form->TreeView->size(), QSize(209, 233));
     EXPECT_EQ(form->ListView->size(), QSize(369, 233));
@@ -170,4 +178,107 @@ TEST_F(MainWindowTest, RenamingACategoryInTheTreeMarksTheCollectionModified)
     EXPECT_EQ(node->Text(), "New");
     EXPECT_TRUE(Modified);
     EXPECT_EQ(fromQString(form->Edit->text()), "New");
+}
+
+namespace {
+
+// Where a control lies from the client area's lower right corner.
+QPoint fromLowerRight(const TForm1& form, const QWidget* control)
+{
+    const QRect place(control->mapTo(form.centralWidget(), QPoint(0, 0)), control->size());
+    const QSize area = form.centralWidget()->size();
+    return {area.width() - place.right(), area.height() - place.bottom()};
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, AGrownWindowGivesTheRoomToTheListAndKeepsTheButtonsInTheirCorners)
+{
+    auto form = createMainForm();
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    const QPoint down = fromLowerRight(*form, form->sbDown);
+    const QPoint image = form->sbImage->mapTo(form->centralWidget(), QPoint(0, 0));
+    // Where the first link button lies from the list's lower left corner.
+    const auto underList = [&form] {
+        QWidget* area = form->centralWidget();
+        return form->sbAddLink->mapTo(area, QPoint(0, 0)) -
+               form->ListView->mapTo(area, QPoint(0, form->ListView->height()));
+    };
+    const QPoint addLink = underList();
+
+    form->resize(form->width() + 400, form->height() + 200);
+    QApplication::processEvents();
+    EXPECT_EQ(form->TreeView->size(), QSize(209, 433)) << "the tree grows in height only";
+    EXPECT_EQ(form->ListView->size(), QSize(769, 433));
+    EXPECT_EQ(fromLowerRight(*form, form->sbDown), down);
+    EXPECT_EQ(form->sbImage->mapTo(form->centralWidget(), QPoint(0, 0)), image);
+    EXPECT_EQ(underList(), addLink);
+    EXPECT_GT(form->ListView->columnWidth(0), form->ListView->columnWidth(1))
+        << "the address takes the larger share";
+}
+
+TEST_F(MainWindowTest, SizePlaceMaximisedStateAndSplitterAreKeptForTheNextStart)
+{
+    createSettingsKey();
+    {
+        auto form = createMainForm();
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        form->setGeometry(QRect(60, 70, 700, 450));
+        QApplication::processEvents();
+        form->Splitter->setSizes({300, 397});
+        bool canClose = false;
+        form->FormCloseQuery(canClose);
+        ASSERT_TRUE(canClose);
+    }
+    {
+        auto form = createMainForm();
+        EXPECT_EQ(form->geometry(), QRect(60, 70, 700, 450));
+        EXPECT_FALSE(form->windowState() & Qt::WindowMaximized);
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        EXPECT_EQ(form->Splitter->sizes().front(), 300);
+        EXPECT_EQ(form->TreeView->width(), 296);
+
+        form->showMaximized();
+        QApplication::processEvents();
+        bool canClose = false;
+        form->FormCloseQuery(canClose);
+    }
+    auto form = createMainForm();
+    EXPECT_TRUE(form->windowState() & Qt::WindowMaximized);
+    EXPECT_EQ(form->geometry().size(), QSize(700, 450)) << "the size it goes back to";
+}
+
+TEST_F(MainWindowTest, SettingsWithoutAPlaceOrWithOneOffEveryScreenGiveTheDesignedWindow)
+{
+    const auto expectDesigned = [this] {
+        auto form = createMainForm();
+        form->show();
+        EXPECT_EQ(form->centralWidget()->size(), QSize(587, 259));
+        EXPECT_EQ(form->TreeView->size(), QSize(209, 233));
+        EXPECT_EQ(form->ListView->size(), QSize(369, 233));
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        EXPECT_LE((form->frameGeometry().center() - screen.center()).manhattanLength(), 4)
+            << "in the middle of the screen";
+        EXPECT_FALSE(form->windowState() & Qt::WindowMaximized);
+    };
+    createSettingsKey();
+    WriteUserFlag(SettingsKey, "ClipboardHook", true);
+    expectDesigned();
+
+    TWindowPlacement away;
+    away.left = -5000;
+    away.top = -5000;
+    away.width = 800;
+    away.height = 400;
+    away.splitter = 250;
+    WriteWindowPlacement(away);
+    expectDesigned();
+
+    // One value of another type spoils the whole place.
+    WriteWindowPlacement({10, 10, 800, 400, true, 250});
+    WriteUserString(SettingsKey, "WindowWidth", "800");
+    expectDesigned();
 }

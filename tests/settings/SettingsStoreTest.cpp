@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 using platform::OpenRegistryKey;
 using platform::RegistryRoot;
 using platform::RegistryType;
@@ -159,4 +161,33 @@ TEST_F(SettingsStore, AutoRunEntryQuotesTheProgramFile)
     SetAutoRunEntry(false, "/opt/pelvor dir/pelvor");
     EXPECT_FALSE(OpenRegistryKey(RegistryRoot::LocalMachine, AutoRunKey, false)->ReadValue("Pelvor"));
     SetAutoRunEntry(false, "/opt/pelvor dir/pelvor");
+}
+
+TEST_F(SettingsStore, WindowPlacementIsReadBackOnlyWhenWhole)
+{
+    EXPECT_EQ(ReadWindowPlacement(), std::nullopt) << "no settings key";
+    put("ClipboardHook", dword(1));
+    EXPECT_EQ(ReadWindowPlacement(), std::nullopt) << "settings of an older version";
+
+    const TWindowPlacement written{-1200, 40, 900, 500, true, 320};
+    WriteWindowPlacement(written);
+    const std::optional<TWindowPlacement> read = ReadWindowPlacement();
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(std::tie(read->left, read->top, read->width, read->height, read->maximized, read->splitter),
+              std::tie(written.left, written.top, written.width, written.height, written.maximized,
+                       written.splitter));
+
+    // Each value spoils the place when it is missing, of another type or gives no window.
+    for (const char* name : {WindowLeftName, WindowTopName, WindowWidthName, WindowHeightName,
+                             WindowMaximizedName, SplitterPositionName}) {
+        SCOPED_TRACE(name);
+        WriteWindowPlacement(written);
+        put(name, text("1"));
+        EXPECT_EQ(ReadWindowPlacement(), std::nullopt);
+        DeleteUserKey(SettingsKey);
+        WriteWindowPlacement(written);
+        ASSERT_TRUE(ReadWindowPlacement().has_value());
+    }
+    WriteWindowPlacement({0, 0, 0, 500, false, 0});
+    EXPECT_EQ(ReadWindowPlacement(), std::nullopt) << "a window of no width";
 }

@@ -160,6 +160,23 @@ TEST_F(TovTools, FlagsAreFourByteNumbersAndAnyNonZeroIsOn)
     }
 }
 
+TEST_F(TovTools, IntegersAreSignedFourByteNumbers)
+{
+    for (const int number : {0, 1, 587, -1, -1920, 2147483647, -2147483647 - 1}) {
+        WriteUserInteger(kKey, "Number", number);
+        EXPECT_EQ(get(RegistryRoot::CurrentUser, kKey, "Number"),
+                  (RegistryValue{RegistryType::DWord, dword(static_cast<std::uint32_t>(number))}));
+        EXPECT_EQ(ReadUserInteger(kKey, "Number"), number);
+    }
+    put(RegistryRoot::CurrentUser, kKey, "Short", {RegistryType::DWord, std::string("\x10\x01", 2)});
+    EXPECT_EQ(ReadUserInteger(kKey, "Short"), 0x110);
+    put(RegistryRoot::CurrentUser, kKey, "Long", {RegistryType::DWord, std::string(5, '\1')});
+    EXPECT_THROW(ReadUserInteger(kKey, "Long"), ERegistryError);
+    put(RegistryRoot::CurrentUser, kKey, "Text", {RegistryType::String, std::string("5\0", 2)});
+    EXPECT_THROW(ReadUserInteger(kKey, "Text"), ERegistryError);
+    EXPECT_THROW(ReadUserInteger(kKey, "Missing"), ERegistryError);
+}
+
 TEST_F(TovTools, OnlyTheFlagAndMachineWritesCreateTheirKey)
 {
     EXPECT_THROW(WriteUserString(kKey, "LastFile", "x"), ERegistryError);

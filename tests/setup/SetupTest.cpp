@@ -10,6 +10,11 @@
 #include "settings/SettingsStore.h"
 #include "settings/TovTools.h"
 
+#include <QTest>
+
+#include <functional>
+#include <optional>
+
 #include <unistd.h>
 
 using testing_support::ReadFile;
@@ -64,8 +69,8 @@ TEST_F(SetupTest, WindowShowsTheTextsOfTheFirstLanguage)
         language = fromQString(setup.cbLanguage->currentText());
         size = setup.size();
         EXPECT_FALSE(Form1->isVisible()) << "the main window waits for setup";
-        EXPECT_FALSE(setup.windowFlags() & Qt::WindowCloseButtonHint);
-        EXPECT_FALSE(setup.windowFlags() & Qt::WindowSystemMenuHint);
+        // No minimise or maximise box; a close box is Exit (below).
+        EXPECT_FALSE(setup.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
         // Esc does not leave the window.
         setup.reject();
         EXPECT_TRUE(setup.isVisible());
@@ -79,7 +84,9 @@ TEST_F(SetupTest, WindowShowsTheTextsOfTheFirstLanguage)
     EXPECT_EQ(boxes,
               "CreateShortcutOnDesktop (en)|CreateShortcutInQuickLaunch (en)|AssociateWithPelvor (en)");
     EXPECT_EQ(language, "en");
-    EXPECT_EQ(size, QSize(384, 170));
+    // The designed size is the least; the window grows as far as its captions need.
+    EXPECT_GE(size.width(), 384);
+    EXPECT_EQ(size.height(), 170);
 }
 
 TEST_F(SetupTest, OkWithNothingTickedWritesTheSettingsAndTheUninstallEntry)
@@ -122,6 +129,45 @@ TEST_F(SetupTest, ExitWritesNothingAndTheNextStartShowsSetupAgain)
     EXPECT_EQ(start(), std::nullopt);
     EXPECT_TRUE(*shown) << "the setup window came again";
     EXPECT_TRUE(UserKeyExists(SettingsKey));
+}
+
+TEST_F(SetupTest, CloseBoxIsExitAndEnterPressesTheFocusedButton)
+{
+    const auto enterOn = [](QPushButton* button) {
+        button->setFocus();
+        QTest::keyClick(button, Qt::Key_Return);
+    };
+    struct Way
+    {
+        const char* name;
+        std::function<void(TForm3&)> leave;
+        std::optional<int> result;
+        bool installed;
+    };
+    const Way ways[] = {
+        {"close box", [](TForm3& setup) { setup.close(); }, 0, false},
+        {"Enter on a box",
+         [&](TForm3& setup) {
+             setup.cbInsType->setFocus();
+             QTest::keyClick(setup.cbInsType, Qt::Key_Return);
+             EXPECT_TRUE(setup.isVisible()) << "Enter elsewhere leaves nothing";
+             pressExit(setup);
+         },
+         0, false},
+        {"Enter on Exit", [&](TForm3& setup) { enterOn(setup.bInsExit); }, 0, false},
+        {"Enter on OK", [&](TForm3& setup) { enterOn(setup.bInsOk); }, std::nullopt, true},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        const auto shown = onSetupWindow([&](TForm3& setup) {
+            setup.activateWindow();
+            way.leave(setup);
+        });
+        EXPECT_EQ(start(), way.result);
+        EXPECT_TRUE(*shown);
+        EXPECT_EQ(UserKeyExists(SettingsKey), way.installed);
+        EXPECT_EQ(Form1->isVisible(), way.installed);
+    }
 }
 
 TEST_F(SetupTest, AllThreeTickedInstallAssociationLauncherAndMenuEntry)
