@@ -2,7 +2,7 @@
 
 #include "controls/ModalQuestions.h"
 #include "controls/QtText.h"
-#include "main/CategoryPath.h"
+#include "model/CategoryPath.h"
 #include "main/Globals.h"
 #include "main/LinkRules.h"
 #include "model/CollectionFile.h"

@@ -3,7 +3,7 @@
 #include "controls/ModalQuestions.h"
 #include "controls/QtText.h"
 #include "dialog/TForm2.h"
-#include "main/CategoryPath.h"
+#include "model/CategoryPath.h"
 #include "main/LinkRules.h"
 #include "main/MainWindowFixture.h"
 #include "setup/TForm3.h"
