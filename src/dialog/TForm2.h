@@ -8,6 +8,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 // The multi-panel dialog: one modal window that shows one of four panels (link, options,
 // about, icon chooser) with Cancel and Apply under it. Created once after the main window and
@@ -48,6 +49,8 @@ public:
 
     // TDialogWindow
     void LoadSettings() override;
+    // The same, reporting in one message the failures given with those of the settings key.
+    void LoadSettings(std::vector<std::string> failures);
     void SaveSettings() override;
     bool RunMinimize() const override;
     void ShowDialogPanel(TDialogPanel panel, bool showCancel, bool showApply) override;

@@ -7,6 +7,7 @@
 #include "main/TreeUpdateBlock.h"
 #include "main/LinkRules.h"
 #include "model/CollectionFile.h"
+#include "platform/Errors.h"
 #include "platform/FileSystem.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SaveFile.h"
@@ -195,8 +196,15 @@ void TForm1::file_saveasClick()
 void TForm1::FormCloseQuery(bool& canClose)
 {
     canClose = AskSaveChanges();
-    if (canClose && DialogWindow)
+    if (!canClose || !DialogWindow)
+        return;
+    // Settings that cannot be stored (a write-protected or unreadable settings file) are
+    // reported, and the program still ends.
+    try {
         DialogWindow->SaveSettings();
+    } catch (const EPelvorError& error) {
+        showErrorMessage(error.what());
+    }
 }
 
 void TForm1::file_exitClick()

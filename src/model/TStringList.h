@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,25 +16,21 @@ class TStringList
 {
 public:
     TStringList() = default;
-    TStringList(const TStringList& other) : m_bytes(other.m_bytes), m_entries(other.m_entries), m_unused(other.m_unused) { changed(); }
-    TStringList(TStringList&& other) noexcept
-        : m_bytes(std::move(other.m_bytes)), m_entries(std::move(other.m_entries)), m_unused(other.m_unused)
+    TStringList(const TStringList& other) : m_body(other.m_body ? std::make_unique<Body>(*other.m_body) : nullptr)
     {
         changed();
     }
+    TStringList(TStringList&& other) noexcept : m_body(std::move(other.m_body)) { changed(); }
     TStringList& operator=(const TStringList& other)
     {
-        m_bytes = other.m_bytes;
-        m_entries = other.m_entries;
-        m_unused = other.m_unused;
+        if (this != &other)
+            m_body = other.m_body ? std::make_unique<Body>(*other.m_body) : nullptr;
         changed();
         return *this;
     }
     TStringList& operator=(TStringList&& other) noexcept
     {
-        m_bytes = std::move(other.m_bytes);
-        m_entries = std::move(other.m_entries);
-        m_unused = other.m_unused;
+        m_body = std::move(other.m_body);
         changed();
         return *this;
     }
@@ -43,14 +40,14 @@ public:
     // the lists' contents (such as an index of all addresses) knows when to rebuild.
     static std::uint64_t Changes() { return s_changes; }
 
-    int Count() const { return static_cast<int>(m_entries.size()); }
+    int Count() const { return m_body ? static_cast<int>(m_body->entries.size()) : 0; }
 
     std::string_view Get(int index) const
     {
-        if (index < 0 || static_cast<std::size_t>(index) >= m_entries.size())
+        if (index < 0 || index >= Count())
             throwIndexError(index);
-        const Entry& e = m_entries[static_cast<std::size_t>(index)];
-        return {m_bytes.data() + e.offset, static_cast<std::size_t>(e.length)};
+        const Entry& e = m_body->entries[static_cast<std::size_t>(index)];
+        return {m_body->bytes.data() + e.offset, static_cast<std::size_t>(e.length)};
     }
     std::string_view operator[](int index) const { return Get(index); }
     void Put(int index, std::string_view text);
@@ -66,8 +63,11 @@ public:
     // Room for `count` more entries of `bytes` bytes together.
     void Reserve(int count, std::uint64_t bytes = 0)
     {
-        m_entries.reserve(m_entries.size() + static_cast<std::size_t>(count));
-        m_bytes.reserve(m_bytes.size() + bytes);
+        if (count <= 0 && bytes == 0)
+            return;
+        Body& b = body();
+        b.entries.reserve(b.entries.size() + static_cast<std::size_t>(count));
+        b.bytes.reserve(b.bytes.size() + bytes);
     }
 
     // The first index whose entry equals `text` without regard to case; -1 when none does.
@@ -99,16 +99,28 @@ private:
         std::uint64_t offset;
         std::uint64_t length;
     };
+    // Most categories of a large collection hold no links at all: an empty list is one null
+    // pointer, and the entries get their room with the first of them.
+    struct Body
+    {
+        std::string bytes;
+        std::vector<Entry> entries;
+        std::uint64_t unused = 0; // bytes that no entry refers to any more
+    };
 
     static void changed() { ++s_changes; }
+    Body& body()
+    {
+        if (!m_body)
+            m_body = std::make_unique<Body>();
+        return *m_body;
+    }
     void checkIndex(int index, int limit) const;
     [[noreturn]] static void throwIndexError(int index);
     Entry store(std::string_view text);
     void release(const Entry& entry);
 
-    std::string m_bytes;
-    std::vector<Entry> m_entries;
-    std::uint64_t m_unused = 0; // bytes of m_bytes that no entry refers to any more
+    std::unique_ptr<Body> m_body;
     // One thread changes the lists, so a plain counter serves.
     static inline std::uint64_t s_changes = 0;
 };
