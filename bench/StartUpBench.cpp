@@ -88,7 +88,8 @@ void prepareDeepHive()
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     ::setenv("PELVOR_REGISTRY", folder.c_str(), 1);
-    std::string text = "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Orbent\\Pelvor]\n\"RunMinimize\"=dword:00000000\n\n";
+    std::string text =
+        "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Orbent\\Pelvor]\n\"RunMinimize\"=dword:00000000\n\n";
     for (int branch = 0; text.size() < 53'000; ++branch) {
         std::string path = "HKEY_CURRENT_USER\\Deep" + std::to_string(branch);
         for (int level = 0; level < 500 && text.size() + path.size() < 53'000; ++level) {
@@ -116,11 +117,13 @@ void BM_StartUpWithDeepSettingsFile(benchmark::State& state)
         if (!windows.MainForm->isVisible())
             throw std::runtime_error("the window did not show");
     }
-    state.counters["parses_per_start"] = static_cast<double>(platform::RegistryHive::Parses() - parsesBefore) /
-                                         static_cast<double>(state.iterations());
-    state.counters["hive_KB"] = static_cast<double>(std::filesystem::file_size(
-                                    std::filesystem::path(std::getenv("PELVOR_REGISTRY")) / "HKEY_CURRENT_USER.reg")) /
-                                1000;
+    state.counters["parses_per_start"] =
+        static_cast<double>(platform::RegistryHive::Parses() - parsesBefore) /
+        static_cast<double>(state.iterations());
+    state.counters["hive_KB"] =
+        static_cast<double>(std::filesystem::file_size(std::filesystem::path(std::getenv("PELVOR_REGISTRY")) /
+                                                       "HKEY_CURRENT_USER.reg")) /
+        1000;
 }
 
 } // namespace

@@ -114,7 +114,9 @@ void TForm1::LangClick(QAction* sender)
         if (std::find(applied.begin(), applied.end(), true) != applied.end())
             showChecks([&applied](std::size_t i) { return static_cast<bool>(applied[i]); });
         else
-            showChecks([this](std::size_t i) { return LanguageFileName(static_cast<int>(i)) == ChosenLanguageFile; });
+            showChecks([this](std::size_t i) {
+                return LanguageFileName(static_cast<int>(i)) == ChosenLanguageFile;
+            });
         throw;
     }
     showChecks([&applied](std::size_t i) { return static_cast<bool>(applied[i]); });

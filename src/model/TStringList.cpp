@@ -19,7 +19,8 @@ TStringList::Entry TStringList::store(std::string_view text)
     changed();
     std::string& bytes = body().bytes;
     // The text may be a view of this very list; appending can move the buffer under it.
-    const bool inside = !text.empty() && text.data() >= bytes.data() && text.data() < bytes.data() + bytes.size();
+    const bool inside =
+        !text.empty() && text.data() >= bytes.data() && text.data() < bytes.data() + bytes.size();
     const Entry entry{bytes.size(), text.size()};
     if (inside)
         bytes.append(std::string(text));

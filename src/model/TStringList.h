@@ -16,7 +16,8 @@ class TStringList
 {
 public:
     TStringList() = default;
-    TStringList(const TStringList& other) : m_body(other.m_body ? std::make_unique<Body>(*other.m_body) : nullptr)
+    TStringList(const TStringList& other)
+        : m_body(other.m_body ? std::make_unique<Body>(*other.m_body) : nullptr)
     {
         changed();
     }

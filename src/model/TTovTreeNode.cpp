@@ -40,8 +40,7 @@ public:
     }
 
 private:
-    union Slot
-    {
+    union Slot {
         Slot* next;
         alignas(TTovTreeNode) unsigned char bytes[sizeof(TTovTreeNode)];
     };

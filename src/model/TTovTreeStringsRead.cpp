@@ -5,8 +5,8 @@
 #include "model/TTovTreeNodes.h"
 #include "platform/Errors.h"
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <istream>
 #include <vector>
@@ -163,7 +163,8 @@ private:
             std::vector<char> block(kBlock);
             std::size_t filled = 0;
             while (filled < block.size()) {
-                const auto part = m_buffer.sgetn(block.data() + filled, static_cast<std::streamsize>(block.size() - filled));
+                const auto part = m_buffer.sgetn(block.data() + filled,
+                                                 static_cast<std::streamsize>(block.size() - filled));
                 if (part <= 0)
                     break;
                 filled += static_cast<std::size_t>(part);

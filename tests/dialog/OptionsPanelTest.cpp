@@ -237,7 +237,8 @@ TEST_P(OptionsPanelTrap, EveryCloseCompletes)
     const std::string hive = std::string(std::getenv("PELVOR_REGISTRY")) + "/HKEY_CURRENT_USER.reg";
     const std::string damaged = "REGEDIT4\n[HKEY_CURRENT_USER\\Software]\n\"x\"=nonsense\n";
     const std::string unreadableReason =
-        "Cannot read the registry file " + hive + ", line 3: the value's data is neither a quoted text, dword: nor hex:";
+        "Cannot read the registry file " + hive +
+        ", line 3: the value's data is neither a quoted text, dword: nor hex:";
     for (std::size_t i = 0; i < c.reported.size(); ++i)
         questions.answerMessage(MessageAnswer::Ok);
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -261,13 +262,17 @@ INSTANTIATE_TEST_SUITE_P(
     Table, OptionsPanelTrap,
     testing::Values(
         TrappedClose{"CancelOnUnreadable", true, [](TForm2& d) { d.bCancel->click(); }, {"unreadable"}},
-        TrappedClose{"EscOnUnreadable", true,
-                     [](TForm2& d) { QTest::keyClick(d.Mask, Qt::Key_Escape); }, {"unreadable"}},
+        TrappedClose{"EscOnUnreadable",
+                     true,
+                     [](TForm2& d) { QTest::keyClick(d.Mask, Qt::Key_Escape); },
+                     {"unreadable"}},
         TrappedClose{"CloseBoxOnUnreadable", true, [](TForm2& d) { d.close(); }, {"unreadable"}},
         // Apply reports the failed save on each try; the reload's failure is the same one.
-        TrappedClose{"ApplyOnUnreadable", true, [](TForm2& d) { d.bApply->click(); },
-                     {"unreadable", "unreadable"}},
-        TrappedClose{"ApplyOnWriteProtected", false, [](TForm2& d) { d.bApply->click(); },
+        TrappedClose{
+            "ApplyOnUnreadable", true, [](TForm2& d) { d.bApply->click(); }, {"unreadable", "unreadable"}},
+        TrappedClose{"ApplyOnWriteProtected",
+                     false,
+                     [](TForm2& d) { d.bApply->click(); },
                      {"Failed to set data for 'RunMinimize'", "Failed to set data for 'RunMinimize'"}},
         TrappedClose{"CancelOnWriteProtected", false, [](TForm2& d) { d.bCancel->click(); }, {}}),
     [](const testing::TestParamInfo<TrappedClose>& info) { return std::string(info.param.name); });

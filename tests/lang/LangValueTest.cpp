@@ -77,8 +77,14 @@ INSTANTIATE_TEST_SUITE_P(
         LangCase{"byte order mark before the first key", "\xEF\xBB\xBFLanguage=\"English\"\r\n", "Language",
                  "English"},
         LangCase{"byte order mark alone", "\xEF\xBB\xBF", "Language", "NotFound"},
-        LangCase{"byte order mark only at the start", "A=\"1\"\r\n\xEF\xBB\xBF" "B=\"2\"\r\n", "B", "NotFound"},
-        LangCase{"part of a mark is text", "\xEF\xBB" "A=\"1\"", "A", "NotFound"},
+        LangCase{"byte order mark only at the start",
+                 "A=\"1\"\r\n\xEF\xBB\xBF"
+                 "B=\"2\"\r\n",
+                 "B", "NotFound"},
+        LangCase{"part of a mark is text",
+                 "\xEF\xBB"
+                 "A=\"1\"",
+                 "A", "NotFound"},
         LangCase{"Ctrl-Z hides what follows",
                  "A=\"1\"\r\n\x1a"
                  "B=\"2\"\r\n",

@@ -2,9 +2,9 @@
 
 #include "controls/QtText.h"
 #include "platform/Errors.h"
-#include "support/SystemHelpers.h"
 #include "settings/SettingsKey.h"
 #include "settings/TovTools.h"
+#include "support/SystemHelpers.h"
 
 #include <QMenu>
 
@@ -227,7 +227,9 @@ TEST_F(LanguageTest, LineEndsOfEveryKindAndAByteOrderMarkAreRead)
         const char* file;
         const char* mark;
         const char* lineEnd;
-    } cases[] = {{"Lf.lng", "", "\n"}, {"Cr.lng", "", "\r"}, {"Bom.lng", "\xEF\xBB\xBF", "\r\n"},
+    } cases[] = {{"Lf.lng", "", "\n"},
+                 {"Cr.lng", "", "\r"},
+                 {"Bom.lng", "\xEF\xBB\xBF", "\r\n"},
                  {"BomLf.lng", "\xEF\xBB\xBF", "\n"}};
     for (const auto& c : cases) {
         std::string content = c.mark;

@@ -11,8 +11,8 @@
 #include <array>
 #include <cerrno>
 #include <cstdint>
-#include <ctime>
 #include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/file.h>
@@ -144,7 +144,8 @@ std::shared_ptr<const RegistryHive> currentHive(RegistryRoot root)
         return cached->hive;
     auto hive = std::make_shared<const RegistryHive>(RegistryHive::Parse(text, root, file));
     const bool settled = now() - std::max(stamp.modified, stamp.changed) > kClockStep;
-    cached = CachedHive{file, stamp, hive, settled ? std::nullopt : std::optional<std::string>(std::move(text))};
+    cached =
+        CachedHive{file, stamp, hive, settled ? std::nullopt : std::optional<std::string>(std::move(text))};
     return hive;
 }
 

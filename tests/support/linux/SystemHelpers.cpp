@@ -5,13 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <filesystem>
 #include <fstream>
 #include <linux/capability.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-#include <filesystem>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace testing_support {
 
