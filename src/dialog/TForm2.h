@@ -53,6 +53,7 @@ public:
     void LoadSettings(std::vector<std::string> failures);
     void SaveSettings() override;
     bool RunMinimize() const override;
+    bool OpenLastFile() const override;
     void ShowDialogPanel(TDialogPanel panel, bool showCancel, bool showApply) override;
     void SetCaption(const std::string& caption) override;
     std::string Address() const override;

@@ -152,6 +152,7 @@ void TForm1::connectHandlers()
     connectEditCommands();
     connectDialogCommands();
     connectExchangeCommands();
+    connectLinkCheckCommands();
 }
 
 void TForm1::FormCreate()

@@ -81,6 +81,7 @@ void TForm1::ActionUpdate()
         enable(action, link);
     enable(a_link_up, link && row > 0);
     enable(a_link_down, link && row < ListView->Count() - 1);
+    updateLinkCheckActions();
 }
 
 void TForm1::a_add_catExecute(QObject*)

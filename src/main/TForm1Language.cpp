@@ -18,14 +18,15 @@
 namespace {
 
 // The texts kept for the other windows and messages, in the order they are looked up.
-constexpr std::array<const char*, 34> kKeptTextKeys = {
+constexpr std::array<const char*, 38> kKeptTextKeys = {
     "Cancel", "Apply", "URL", "Description", "ClipBoardHook", "Run", "AutoRun", "RunMinimize",
     "LoadLastFile", "ControlOptions", "HookHTTP", "HookFTP", "HookMailTo", "HookFiles",
     "AboutUpdate", "AboutHome", "AboutMail2Author", "LinkCollections", "AllFiles",
     "NewCollectionName", "Category", "Confirmation", "SureToDeleteCategory", "SureToDeleteLink",
     "Install", "Uninstall", "UninstallComplete", "CreateShortcutOnDesktop",
     "CreateShortcutInQuickLaunch", "AssociateWithPelvor", "NotSaved", "CategoryRequired",
-    "BookmarkFiles", "ImportDone"};
+    "BookmarkFiles", "ImportDone", "CollectionNameRequired", "ReplaceFile", "NoBackup",
+    "CollectionMissing"};
 
 const std::string kEmpty;
 
@@ -174,6 +175,7 @@ void TForm1::ApplyLanguage(const std::string& path)
     setCaption(tray_exit, caption(file_exit));
     setCaption(tray_settings, caption(options_settings));
     setCaption(tray_restore, text("MPopupRestore"));
+    applyLinkCheckTexts(path);
 
     ChosenLanguageFile = platform::ProgramRelativeName(path);
 }

@@ -1,5 +1,6 @@
 #include "tools/PlvTool.h"
 
+#include "tools/PlvToolCheckLinks.h"
 #include "tools/PlvToolExchange.h"
 
 #include "model/CollectionFile.h"
@@ -91,16 +92,19 @@ int countLinks(const TTovTreeNodes& nodes)
 
 } // namespace
 
-int RunPlvTool(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
+int RunPlvTool(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+               bool errIsTerminal)
 {
     const std::string command = arguments.empty() ? std::string() : arguments[0];
     if (command == "import" || command == "export")
         return RunExchangeCommand(arguments, out, err);
+    if (command == "check-links")
+        return RunCheckLinksCommand(arguments, out, err, errIsTerminal);
     const bool known = (command == "json" || command == "check") ? arguments.size() == 2
                        : command == "copy"                       ? arguments.size() == 3
                                                                  : false;
     if (!known) {
-        err << kUsage << ExchangeUsage();
+        err << kUsage << ExchangeUsage() << CheckLinksUsage();
         return 2;
     }
     // A foreign file is an error here: there is nobody to show a message box to.

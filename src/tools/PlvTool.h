@@ -5,5 +5,7 @@
 #include <vector>
 
 // plvtool: inspect and copy collection files from the command line.
-// Returns the process exit code: 0 done, 1 the file could not be read or written, 2 bad arguments.
-int RunPlvTool(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
+// Returns the process exit code: 0 done, 1 the file could not be read or written, 2 bad arguments
+// (check-links has codes of its own). `errIsTerminal` allows a progress line on `err`.
+int RunPlvTool(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+               bool errIsTerminal = false);

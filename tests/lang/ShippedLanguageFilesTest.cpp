@@ -47,6 +47,7 @@ const char* const kKeys[] = {
     "MHelp", "MHelpManual", "MHelpAbout",
     "MPopupRestore",
     "BookmarkFiles", "ImportDone", "CategoryRequired",
+    "CollectionNameRequired", "ReplaceFile", "NoBackup", "CollectionMissing",
 };
 
 void PrintTo(const ShippedFile& file, std::ostream* out)

@@ -1,0 +1,107 @@
+#include "main/TForm1.h"
+
+#include "controls/QtText.h"
+#include "lang/LangValue.h"
+#include "linkcheck/CollectionLinks.h"
+#include "main/LinkCheckProgress.h"
+#include "main/LinkCheckResults.h"
+
+#include <QMenu>
+
+#include <array>
+
+// Checking links: the two Edit commands, the progress window while a check runs, and the
+// results window when it is done.
+
+namespace {
+
+// The texts of the link check's windows, kept with the others when a language is applied.
+constexpr std::array<const char*, 20> kKeptTextKeys = {
+    "LinkCheckTitle",   "LinkCheckProgress", "LinkCheckResultsTitle",
+    "LinkCheckSummary", "LinkResult",        "LinkDetail",
+    "LinkDead",         "LinkMoved",         "LinkFine",
+    "LinkNotChecked",   "LinkUnknownHost",   "LinkRefused",
+    "LinkTimeout",      "LinkRedirectLoop",  "LinkTooManyRedirects",
+    "LinkNotWeb",       "LinkDeleteDead",    "LinkReplaceMoved",
+    "LinkSureToDelete", "LinkClose"};
+
+} // namespace
+
+void TForm1::connectLinkCheckCommands()
+{
+    a_links_check = new QAction(this);
+    a_links_check->setObjectName(QStringLiteral("a_links_check"));
+    a_links_checkall = new QAction(this);
+    a_links_checkall->setObjectName(QStringLiteral("a_links_checkall"));
+    pv_edit->addSeparator();
+    pv_edit->addAction(a_links_check);
+    pv_edit->addAction(a_links_checkall);
+    connect(a_links_check, &QAction::triggered, this, [this] { a_links_checkExecute(); });
+    connect(a_links_checkall, &QAction::triggered, this, [this] { a_links_checkallExecute(); });
+}
+
+void TForm1::applyLinkCheckTexts(const std::string& languagePath)
+{
+    for (const char* key : kKeptTextKeys)
+        m_keptTexts[key] = LangValue(languagePath, key);
+    a_links_check->setText(toQString(LangValue(languagePath, "MEditCheckLinks")));
+    a_links_checkall->setText(toQString(LangValue(languagePath, "MEditCheckAllLinks")));
+}
+
+void TForm1::updateLinkCheckActions()
+{
+    // Asked before the actions exist too, while the window is being made.
+    if (!a_links_check)
+        return;
+    // One check at a time; its progress window is the place to follow or stop it.
+    const bool idle = m_linkCheckProgress.isNull();
+    const bool category = TreeView->Selected() != nullptr;
+    if (a_links_check->isEnabled() != (idle && category))
+        a_links_check->setEnabled(idle && category);
+    if (a_links_checkall->isEnabled() != idle)
+        a_links_checkall->setEnabled(idle);
+}
+
+void TForm1::a_links_checkExecute()
+{
+    if (TTovTreeNode* category = TreeView->Selected())
+        startLinkCheck(category);
+}
+
+void TForm1::a_links_checkallExecute()
+{
+    startLinkCheck(nullptr);
+}
+
+void TForm1::startLinkCheck(TTovTreeNode* category)
+{
+    if (!m_linkCheckProgress.isNull()) {
+        m_linkCheckProgress->activateWindow();
+        return;
+    }
+    auto* progress =
+        new LinkCheckProgress(this, linkcheck::CollectLinks(TreeView->Items(), category), LinkCheckOptions);
+    m_linkCheckProgress = progress;
+    connect(progress, &LinkCheckProgress::checked, this,
+            [this](const std::vector<linkcheck::CollectionLink>& links,
+                   const std::vector<linkcheck::LinkResult>& results) {
+                // The answer of an earlier check is out of date now.
+                if (!m_linkCheckResults.isNull())
+                    m_linkCheckResults->close();
+                auto* window = new LinkCheckResults(this, links, results);
+                m_linkCheckResults = window;
+                window->show();
+            });
+    progress->show();
+    progress->start();
+}
+
+LinkCheckProgress* TForm1::LinkCheckProgressWindow() const
+{
+    return m_linkCheckProgress.data();
+}
+
+LinkCheckResults* TForm1::LinkCheckResultsWindow() const
+{
+    return m_linkCheckResults.data();
+}
