@@ -413,6 +413,9 @@ TEST(CollectionFile, StreamWithoutAnEndIsReadWhole)
         TTovTreeNodes nodes;
         LoadFromStream(nodes, in);
         EXPECT_EQ(saved(nodes), content);
+    }
+}
+
 // A file cut anywhere loads what came before the cut, and what was loaded can be saved: a link
 // whose description was cut off is dropped, so no category's two lists differ in length.
 TEST(CollectionFile, AFileCutAnywhereLeavesListsOfOneLengthThatCanBeSaved)
