@@ -347,6 +347,8 @@ TEST_F(ProgramX11Test, UnreadableLanguageFileIsReportedAndTheOthersServe)
     if (const char* shot = std::getenv("PELVOR_LANGUAGE_SCREENSHOT"))
         run("import -window root '" + std::string(shot) + "'");
     EXPECT_EQ(m_program.state(), QProcess::Running);
+}
+
 // Started in the tray from a folder of the user's with a relative file name: the window follows
 // the tray out of sight, minimised while no tray is there, back into one that comes again.
 TEST_F(ProgramX11Test, StartedInTheTrayFollowsTheTrayAndOpensARelativeName)
