@@ -72,14 +72,12 @@ std::optional<int> StartUp(TApplication* application, TProgramWindows& windows,
     if (argumentNamesFile)
         CurrentFile = argument;
     const bool normalRun = UserKeyExists(SettingsKey);
+    // A value of a type the program never writes does not keep it from starting: it is taken
+    // as empty, reported with the other settings in one message, and the next save writes it.
+    std::vector<std::string> failures;
     if (normalRun) {
-        // A value of a type the program never writes does not keep it from starting: it is
-        // reported and taken as empty, and the next save writes it anew.
-        std::vector<std::string> failures;
         CurrentFile = ReadStoredText("LastFile", failures);
         ChosenLanguageFile = ReadStoredText("Language", failures);
-        for (const std::string& failure : failures)
-            showErrorMessage(failure);
     }
 
     windows.MainForm = std::make_unique<TForm1>();
@@ -90,8 +88,7 @@ std::optional<int> StartUp(TApplication* application, TProgramWindows& windows,
     windows.DialogForm = std::make_unique<TForm2>();
 
     if (normalRun) {
-        if (DialogWindow)
-            DialogWindow->LoadSettings();
+        windows.DialogForm->LoadSettings(std::move(failures));
         // Exactly this argument, in small letters, removes what setup installed.
         if (!arguments.empty() && arguments.front() == "/un")
             return RunRemoval(*Form1);

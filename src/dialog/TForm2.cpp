@@ -5,6 +5,7 @@
 #include "model/CategoryPath.h"
 #include "main/Globals.h"
 #include "main/TForm1.h"
+#include "platform/Errors.h"
 
 #include <QCloseEvent>
 #include <QFont>
@@ -260,7 +261,13 @@ void TForm2::bApplyClick()
 
 void TForm2::bCancelClick()
 {
-    LoadSettings();
+    // Every way out of the dialog passes here, so a settings file that cannot be read must not
+    // stop it: the failure is shown once, and the controls keep what they hold.
+    try {
+        LoadSettings();
+    } catch (const EPelvorError& error) {
+        reportLoadFailures({error.what()});
+    }
     TovScrollText->SetActive(false);
     QDialog::done(QDialog::Rejected);
 }

@@ -50,6 +50,8 @@ public:
 
     // TDialogWindow
     void LoadSettings() override;
+    // The same, reporting in one message the failures given with those of the settings key.
+    void LoadSettings(std::vector<std::string> failures);
     void SaveSettings() override;
     bool RunMinimize() const override;
     bool OpenLastFile() const override;

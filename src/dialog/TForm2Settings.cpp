@@ -36,8 +36,13 @@ QCheckBox* TForm2::flagControl(int flag) const
 
 void TForm2::LoadSettings()
 {
+    LoadSettings({});
+}
+
+void TForm2::LoadSettings(std::vector<std::string> failures)
+{
     const StoredSettings stored = ReadStoredSettings();
-    std::vector<std::string> failures = stored.failures;
+    failures.insert(failures.end(), stored.failures.begin(), stored.failures.end());
     for (int i = 0; i < static_cast<int>(SettingsFlagCount); ++i) {
         const std::optional<bool>& flag = stored.flags[static_cast<std::size_t>(i)];
         if (!flag)
@@ -120,7 +125,14 @@ bool TForm2::ClipboardHookFiles() const
 
 void TForm2::ApplyOptions(QObject*)
 {
-    SaveSettings();
+    // A settings file that cannot be written (or read) must not keep the dialog open: the
+    // failure is shown, and the dialog closes as after any Apply.
+    try {
+        SaveSettings();
+    } catch (const EPelvorError& error) {
+        m_reportedFailures.insert(error.what());
+        showErrorMessage(error.what());
+    }
     bCancelClick();
 }
 

@@ -5,12 +5,12 @@
 #include <string_view>
 
 // Language files: one entry a line, the key in the first column, "=", and the text between two
-// delimiter characters. Lines end at a carriage return (a line feed right behind it belongs to
-// it; any other line feed is an ordinary character), and a Ctrl-Z byte ends the data.
+// delimiter characters. A line ends at CR, at LF or at CR LF alike, a UTF-8 byte order mark in
+// front is skipped, and a Ctrl-Z byte ends the data.
 
 // The text of the first entry of `key` in the file, or "NotFound". Reads the file afresh on every
 // call, so an edited file takes effect at once. Raises EInOutError with the file's name and the
-// system's reason when the file cannot be opened or read.
+// system's reason when the file cannot be opened or read, and when it is not a regular file.
 std::string LangValue(const std::string& fileName, std::string_view key);
 
 // The same lookup over an open stream; `fileName` names it in the error.

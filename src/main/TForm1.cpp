@@ -7,6 +7,7 @@
 #include "main/LinkRules.h"
 #include "main/TFindWindow.h"
 #include "model/TTovTreeStrings.h"
+#include "platform/Errors.h"
 #include "platform/FileSearch.h"
 #include "platform/FileSystem.h"
 #include "platform/ProgramFolder.h"
@@ -160,8 +161,18 @@ void TForm1::FormCreate()
     LanguageMenuItems.clear();
     platform::EnumFiles(platform::IconsFolder(), "*.BMP",
                         [this](const std::string& name) { AddIconFile(name); });
-    platform::EnumFiles(platform::ProgramFolder(), "*.LNG",
-                        [this](const std::string& name) { AddLanguageFile(name); });
+    // A language file that cannot be read (installed with the wrong mode, say) is left out of
+    // the menu and reported once; the others still serve.
+    std::string unreadable;
+    platform::EnumFiles(platform::ProgramFolder(), "*.LNG", [this, &unreadable](const std::string& name) {
+        try {
+            AddLanguageFile(name);
+        } catch (const EInOutError& error) {
+            unreadable += (unreadable.empty() ? "" : "\n") + std::string(error.what());
+        }
+    });
+    if (!unreadable.empty())
+        showErrorMessage(unreadable);
     try {
         chooseStartLanguage();
     } catch (const std::exception& error) {

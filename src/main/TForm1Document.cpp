@@ -293,9 +293,15 @@ void TForm1::file_saveasClick()
 void TForm1::FormCloseQuery(bool& canClose)
 {
     canClose = AskSaveChanges();
-    if (canClose) {
+    if (!canClose)
+        return;
+    // Settings that cannot be stored (a write-protected or unreadable settings file) are
+    // reported once, and the program still ends.
+    try {
         SaveSettingsAtExit();
         SavePlacement();
+    } catch (const EPelvorError& error) {
+        showErrorMessage(error.what());
     }
 }
 

@@ -15,8 +15,10 @@
 #include <QMenu>
 #include <QTranslator>
 
+#include <algorithm>
 #include <array>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -102,17 +104,31 @@ void TForm1::LangClick(QAction* sender)
 {
     // Compared as the letters the menu shows: a display name may be in either code page.
     const QString chosen = sender->text();
-    for (std::size_t i = 0; i < LanguageMenuItems.size(); ++i) {
-        QAction* item = LanguageMenuItems[i];
-        if (!item)
-            continue;
-        if (toQString(LanguageDisplayName(static_cast<int>(i))) == chosen) {
-            item->setChecked(true);
-            ApplyLanguage(platform::ProgramFolder() + LanguageFileName(static_cast<int>(i)));
-        } else {
-            item->setChecked(false);
+    std::vector<bool> applied(LanguageMenuItems.size(), false);
+    const auto showChecks = [this](const auto& checked) {
+        for (std::size_t i = 0; i < LanguageMenuItems.size(); ++i)
+            if (QAction* item = LanguageMenuItems[i])
+                item->setChecked(checked(i));
+    };
+    try {
+        for (std::size_t i = 0; i < LanguageMenuItems.size(); ++i) {
+            if (LanguageMenuItems[i] && toQString(LanguageDisplayName(static_cast<int>(i))) == chosen) {
+                ApplyLanguage(platform::ProgramFolder() + LanguageFileName(static_cast<int>(i)));
+                applied[i] = true;
+            }
         }
+    } catch (...) {
+        // Only a language whose file applied is checked; when none did, the check stays with
+        // the language in force (the menu has already ticked the item clicked).
+        if (std::find(applied.begin(), applied.end(), true) != applied.end())
+            showChecks([&applied](std::size_t i) { return static_cast<bool>(applied[i]); });
+        else
+            showChecks([this](std::size_t i) {
+                return LanguageFileName(static_cast<int>(i)) == ChosenLanguageFile;
+            });
+        throw;
     }
+    showChecks([&applied](std::size_t i) { return static_cast<bool>(applied[i]); });
     if (UserKeyExists(SettingsKey))
         WriteUserString(SettingsKey, "Language", ChosenLanguageFile);
 }

@@ -17,58 +17,64 @@ void TStringList::checkIndex(int index, int limit) const
 TStringList::Entry TStringList::store(std::string_view text)
 {
     changed();
+    std::string& bytes = body().bytes;
     // The text may be a view of this very list; appending can move the buffer under it.
-    const bool inside = !text.empty() && text.data() >= m_bytes.data() && text.data() < m_bytes.data() + m_bytes.size();
-    const Entry entry{m_bytes.size(), text.size()};
+    const bool inside =
+        !text.empty() && text.data() >= bytes.data() && text.data() < bytes.data() + bytes.size();
+    const Entry entry{bytes.size(), text.size()};
     if (inside)
-        m_bytes.append(std::string(text));
+        bytes.append(std::string(text));
     else
-        m_bytes.append(text);
+        bytes.append(text);
     return entry;
 }
 
 void TStringList::release(const Entry& entry)
 {
-    m_unused += entry.length;
+    Body& b = body();
+    b.unused += entry.length;
     // Give the space of replaced and deleted entries back once it is most of the buffer.
-    if (m_unused < 4096 || m_unused * 2 < m_bytes.size())
+    if (b.unused < 4096 || b.unused * 2 < b.bytes.size())
         return;
     std::string packed;
-    packed.reserve(m_bytes.size() - m_unused);
-    for (Entry& e : m_entries) {
+    packed.reserve(b.bytes.size() - b.unused);
+    for (Entry& e : b.entries) {
         const std::uint64_t offset = packed.size();
-        packed.append(m_bytes, e.offset, e.length);
+        packed.append(b.bytes, e.offset, e.length);
         e.offset = offset;
     }
-    m_bytes = std::move(packed);
-    m_unused = 0;
+    b.bytes = std::move(packed);
+    b.unused = 0;
 }
 
 void TStringList::Put(int index, std::string_view text)
 {
     checkIndex(index, Count());
-    const Entry old = m_entries[static_cast<std::size_t>(index)];
-    m_entries[static_cast<std::size_t>(index)] = store(text);
+    const Entry old = m_body->entries[static_cast<std::size_t>(index)];
+    const Entry stored = store(text);
+    m_body->entries[static_cast<std::size_t>(index)] = stored;
     release(old);
 }
 
 int TStringList::Add(std::string_view text)
 {
-    m_entries.push_back(store(text));
+    const Entry stored = store(text);
+    m_body->entries.push_back(stored);
     return Count() - 1;
 }
 
 void TStringList::Insert(int index, std::string_view text)
 {
     checkIndex(index, Count() + 1);
-    m_entries.insert(m_entries.begin() + index, store(text));
+    const Entry stored = store(text);
+    m_body->entries.insert(m_body->entries.begin() + index, stored);
 }
 
 void TStringList::Delete(int index)
 {
     checkIndex(index, Count());
-    const Entry old = m_entries[static_cast<std::size_t>(index)];
-    m_entries.erase(m_entries.begin() + index);
+    const Entry old = m_body->entries[static_cast<std::size_t>(index)];
+    m_body->entries.erase(m_body->entries.begin() + index);
     release(old);
     changed();
 }
@@ -79,9 +85,10 @@ void TStringList::Move(int currentIndex, int newIndex)
         return;
     checkIndex(currentIndex, Count());
     checkIndex(newIndex, Count());
-    const Entry entry = m_entries[static_cast<std::size_t>(currentIndex)];
-    m_entries.erase(m_entries.begin() + currentIndex);
-    m_entries.insert(m_entries.begin() + newIndex, entry);
+    std::vector<Entry>& entries = m_body->entries;
+    const Entry entry = entries[static_cast<std::size_t>(currentIndex)];
+    entries.erase(entries.begin() + currentIndex);
+    entries.insert(entries.begin() + newIndex, entry);
     // The same entries, so the address index stands; whoever numbers them must look again.
     reordered();
 }
@@ -89,15 +96,16 @@ void TStringList::Move(int currentIndex, int newIndex)
 void TStringList::Clear()
 {
     changed();
-    m_entries.clear();
-    m_bytes.clear();
-    m_unused = 0;
+    m_body.reset();
 }
 
 int TStringList::IndexOf(std::string_view text) const
 {
-    for (std::size_t i = 0; i < m_entries.size(); ++i)
-        if (platform::AnsiSameText(std::string_view(m_bytes).substr(m_entries[i].offset, m_entries[i].length), text))
+    if (!m_body)
+        return -1;
+    const std::string_view bytes = m_body->bytes;
+    for (std::size_t i = 0; i < m_body->entries.size(); ++i)
+        if (platform::AnsiSameText(bytes.substr(m_body->entries[i].offset, m_body->entries[i].length), text))
             return static_cast<int>(i);
     return -1;
 }

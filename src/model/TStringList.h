@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,26 +16,22 @@ class TStringList
 {
 public:
     TStringList() = default;
-    TStringList(const TStringList& other) : m_bytes(other.m_bytes), m_entries(other.m_entries), m_unused(other.m_unused) { changed(); }
-    TStringList(TStringList&& other) noexcept
-        : m_bytes(std::move(other.m_bytes)), m_entries(std::move(other.m_entries)), m_unused(other.m_unused)
+    TStringList(const TStringList& other)
+        : m_body(other.m_body ? std::make_unique<Body>(*other.m_body) : nullptr)
     {
         changed();
-        other.changed();
     }
+    TStringList(TStringList&& other) noexcept : m_body(std::move(other.m_body)) { changed(); }
     TStringList& operator=(const TStringList& other)
     {
-        m_bytes = other.m_bytes;
-        m_entries = other.m_entries;
-        m_unused = other.m_unused;
+        if (this != &other)
+            m_body = other.m_body ? std::make_unique<Body>(*other.m_body) : nullptr;
         changed();
         return *this;
     }
     TStringList& operator=(TStringList&& other) noexcept
     {
-        m_bytes = std::move(other.m_bytes);
-        m_entries = std::move(other.m_entries);
-        m_unused = other.m_unused;
+        m_body = std::move(other.m_body);
         changed();
         other.changed();
         return *this;
@@ -45,20 +42,21 @@ public:
     // the lists' contents (such as an index of all addresses) knows when to rebuild.
     static std::uint64_t Changes() { return s_changes; }
     // A number that no other list has had and that this list keeps until its entries or their
-    // order next change, so a structure derived from one list knows whether it still holds.
-    std::uint64_t Version() const { return m_version; }
+    // order next change, so a structure derived from one list knows whether it still holds. A
+    // list that never had room for entries is empty and answers 0.
+    std::uint64_t Version() const { return m_body ? m_body->version : 0; }
     // The newest version any list has had: it advances with every change of any list,
     // moves of entries included.
     static std::uint64_t LastVersion() { return s_versions; }
 
-    int Count() const { return static_cast<int>(m_entries.size()); }
+    int Count() const { return m_body ? static_cast<int>(m_body->entries.size()) : 0; }
 
     std::string_view Get(int index) const
     {
-        if (index < 0 || static_cast<std::size_t>(index) >= m_entries.size())
+        if (index < 0 || index >= Count())
             throwIndexError(index);
-        const Entry& e = m_entries[static_cast<std::size_t>(index)];
-        return {m_bytes.data() + e.offset, static_cast<std::size_t>(e.length)};
+        const Entry& e = m_body->entries[static_cast<std::size_t>(index)];
+        return {m_body->bytes.data() + e.offset, static_cast<std::size_t>(e.length)};
     }
     std::string_view operator[](int index) const { return Get(index); }
     void Put(int index, std::string_view text);
@@ -74,8 +72,11 @@ public:
     // Room for `count` more entries of `bytes` bytes together.
     void Reserve(int count, std::uint64_t bytes = 0)
     {
-        m_entries.reserve(m_entries.size() + static_cast<std::size_t>(count));
-        m_bytes.reserve(m_bytes.size() + bytes);
+        if (count <= 0 && bytes == 0)
+            return;
+        Body& b = body();
+        b.entries.reserve(b.entries.size() + static_cast<std::size_t>(count));
+        b.bytes.reserve(b.bytes.size() + bytes);
     }
 
     // The first index whose entry equals `text` without regard to case; -1 when none does.
@@ -107,22 +108,42 @@ private:
         std::uint64_t offset;
         std::uint64_t length;
     };
+    // Most categories of a large collection hold no links at all: an empty list is one null
+    // pointer, and the entries get their room with the first of them.
+    struct Body
+    {
+        std::string bytes;
+        std::vector<Entry> entries;
+        std::uint64_t unused = 0; // bytes that no entry refers to any more
+        std::uint64_t version = 0;
+    };
 
     void changed()
     {
         ++s_changes;
         reordered();
     }
-    void reordered() { m_version = ++s_versions; }
+    // Every change takes a new version, so the newest one also tells that some list changed.
+    void reordered()
+    {
+        ++s_versions;
+        if (m_body)
+            m_body->version = s_versions;
+    }
+    Body& body()
+    {
+        if (!m_body) {
+            m_body = std::make_unique<Body>();
+            m_body->version = ++s_versions;
+        }
+        return *m_body;
+    }
     void checkIndex(int index, int limit) const;
     [[noreturn]] static void throwIndexError(int index);
     Entry store(std::string_view text);
     void release(const Entry& entry);
 
-    std::string m_bytes;
-    std::vector<Entry> m_entries;
-    std::uint64_t m_unused = 0; // bytes of m_bytes that no entry refers to any more
-    std::uint64_t m_version = ++s_versions;
+    std::unique_ptr<Body> m_body;
     // One thread changes the lists, so plain counters serve.
     static inline std::uint64_t s_changes = 0;
     static inline std::uint64_t s_versions = 0;

@@ -4,9 +4,109 @@
 #include "model/TreeControl.h"
 #include "platform/Errors.h"
 
+namespace {
+
+// Slots of one node's size carved from large blocks; a freed slot goes on a free list for the
+// next node, and once the last node has gone the blocks go back to the system. The program
+// changes its trees on one thread.
+class NodePool
+{
+public:
+    void* Allocate()
+    {
+        ++m_live;
+        if (m_free) {
+            Slot* slot = m_free;
+            m_free = slot->next;
+            return slot;
+        }
+        if (m_blocks.empty() || m_used == kSlotsPerBlock) {
+            m_blocks.emplace_back(new Slot[kSlotsPerBlock]);
+            m_used = 0;
+        }
+        return &m_blocks.back()[m_used++];
+    }
+
+    void Release(void* node)
+    {
+        auto* slot = static_cast<Slot*>(node);
+        slot->next = m_free;
+        m_free = slot;
+        if (--m_live == 0) {
+            m_blocks.clear();
+            m_free = nullptr;
+            m_used = 0;
+        }
+    }
+
+private:
+    union Slot {
+        Slot* next;
+        alignas(TTovTreeNode) unsigned char bytes[sizeof(TTovTreeNode)];
+    };
+    static constexpr std::size_t kSlotsPerBlock = 4096;
+
+    std::vector<std::unique_ptr<Slot[]>> m_blocks;
+    std::size_t m_used = 0;
+    std::size_t m_live = 0;
+    Slot* m_free = nullptr;
+};
+
+// Never destroyed: a node may outlive every other static object of the program.
+NodePool& nodePool()
+{
+    static NodePool* pool = new NodePool;
+    return *pool;
+}
+
+} // namespace
+
+void* TTovTreeNode::operator new(std::size_t size)
+{
+    // A class made from this one with more members takes its memory as usual.
+    if (size != sizeof(TTovTreeNode))
+        return ::operator new(size);
+    return nodePool().Allocate();
+}
+
+void TTovTreeNode::operator delete(void* node, std::size_t size)
+{
+    if (size != sizeof(TTovTreeNode)) {
+        ::operator delete(node);
+        return;
+    }
+    nodePool().Release(node);
+}
+
 TTovTreeNode::TTovTreeNode(TTovTreeNodes* owner) : m_owner(owner) {}
 
 TTovTreeNode::~TTovTreeNode() = default;
+
+const std::string& TTovTreeNode::noName()
+{
+    static const std::string empty;
+    return empty;
+}
+
+TTovTreeNode::Names& TTovTreeNode::names()
+{
+    if (!m_names)
+        m_names = std::make_unique<Names>();
+    return *m_names;
+}
+
+TTovTreeNode::Extras& TTovTreeNode::extras()
+{
+    if (!m_extras)
+        m_extras = std::make_unique<Extras>();
+    return *m_extras;
+}
+
+void TTovTreeNode::SetImageName(std::string name)
+{
+    if (m_names || !name.empty())
+        names().imageName = std::move(name);
+}
 
 TreeControl* TTovTreeNode::control() const
 {
@@ -21,7 +121,8 @@ void TTovTreeNode::changed()
 
 void TTovTreeNode::SetText(std::string text)
 {
-    m_text = std::move(text);
+    if (m_names || !text.empty())
+        names().text = std::move(text);
     changed();
     auto* c = control();
     if (!c || !m_inTree)
@@ -37,7 +138,8 @@ void TTovTreeNode::SetText(std::string text)
 
 void TTovTreeNode::SetData(void* data)
 {
-    m_data = data;
+    if (m_extras || data)
+        extras().data = data;
     auto* c = control();
     if (!c || !m_inTree || m_deleting || !c->hasCompareHandler())
         return;
@@ -64,13 +166,15 @@ void TTovTreeNode::SetSelectedIndex(int index)
 
 void TTovTreeNode::SetOverlayIndex(int index)
 {
-    m_overlayIndex = index;
+    if (m_extras || index != -1)
+        extras().overlayIndex = index;
     changed();
 }
 
 void TTovTreeNode::SetStateIndex(int index)
 {
-    m_stateIndex = index;
+    if (m_extras || index != -1)
+        extras().stateIndex = index;
     changed();
 }
 
@@ -179,12 +283,12 @@ void TTovTreeNode::Delete()
 
 void TTovTreeNode::Assign(const TTovTreeNode& source)
 {
-    SetText(source.m_text);
-    SetData(source.m_data);
+    SetText(source.Text());
+    SetData(source.Data());
     SetImageIndex(source.m_imageIndex);
     SetSelectedIndex(source.m_selectedIndex);
-    SetStateIndex(source.m_stateIndex);
-    SetOverlayIndex(source.m_overlayIndex);
+    SetStateIndex(source.StateIndex());
+    SetOverlayIndex(source.OverlayIndex());
     SetFocused(source.Focused());
     SetDropTarget(source.DropTarget());
     SetCut(source.Cut());

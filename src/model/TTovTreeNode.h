@@ -30,11 +30,11 @@ public:
     TStringList& LinkDescriptions() { return m_linkDescriptions; }
     const TStringList& LinkDescriptions() const { return m_linkDescriptions; }
 
-    const std::string& Text() const { return m_text; }
+    const std::string& Text() const { return m_names ? m_names->text : noName(); }
     void SetText(std::string text);
-    const std::string& ImageName() const { return m_imageName; }
-    void SetImageName(std::string name) { m_imageName = std::move(name); }
-    void* Data() const { return m_data; }
+    const std::string& ImageName() const { return m_names ? m_names->imageName : noName(); }
+    void SetImageName(std::string name);
+    void* Data() const { return m_extras ? m_extras->data : nullptr; }
     void SetData(void* data);
 
     // The visible item that shows the node, for the control's own use; 0 while none does.
@@ -49,9 +49,9 @@ public:
     void SetImageIndex(int index);
     int SelectedIndex() const { return m_selectedIndex; }
     void SetSelectedIndex(int index);
-    int OverlayIndex() const { return m_overlayIndex; }
+    int OverlayIndex() const { return m_extras ? m_extras->overlayIndex : -1; }
     void SetOverlayIndex(int index);
-    int StateIndex() const { return m_stateIndex; }
+    int StateIndex() const { return m_extras ? m_extras->stateIndex : -1; }
     void SetStateIndex(int index);
 
     bool Deleting() const { return m_deleting; }
@@ -106,8 +106,32 @@ public:
     bool AlphaSort();
     bool CustomSort(const TTVCompare& compare, std::intptr_t data);
 
+    // Nodes come from a pool of their own: a collection may hold millions of them, and the
+    // general allocator's bookkeeping would be a good part of each one's cost.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* node, std::size_t size);
+
 private:
     friend class TTovTreeNodes;
+
+    // The caption and image name share one block, made when either is first set: a large
+    // collection holds many nodes with neither.
+    struct Names
+    {
+        std::string text;
+        std::string imageName;
+    };
+    // What the program itself never sets.
+    struct Extras
+    {
+        void* data = nullptr;
+        int overlayIndex = -1;
+        int stateIndex = -1;
+    };
+
+    static const std::string& noName();
+    Names& names();
+    Extras& extras();
 
     TreeControl* control() const;
     // The first node in tree order after this node's subtree.
@@ -120,19 +144,15 @@ private:
     TTovTreeNodes* m_owner;
     TStringList m_linkAddresses;
     TStringList m_linkDescriptions;
-    std::string m_text;
-    std::string m_imageName;
-    void* m_data = nullptr;
+    std::unique_ptr<Names> m_names;
+    std::unique_ptr<Extras> m_extras;
     std::uintptr_t m_itemId = 0;
+    TTovTreeNode* m_parent = nullptr;
+    std::vector<std::unique_ptr<TTovTreeNode>> m_children;
     std::uint32_t m_itemState = 0;
     int m_imageIndex = 0;
     int m_selectedIndex = 0;
-    int m_overlayIndex = -1;
-    int m_stateIndex = -1;
+    int m_index = 0;
     bool m_deleting = false;
     bool m_inTree = false;
-
-    TTovTreeNode* m_parent = nullptr;
-    int m_index = 0;
-    std::vector<std::unique_ptr<TTovTreeNode>> m_children;
 };

@@ -41,8 +41,10 @@ int TTovTreeNodes::subtreeSize(const TTovTreeNode* node)
 TTovTreeNode* TTovTreeNodes::insertNode(TTovTreeNode* parent, int row, std::string caption, void* data)
 {
     std::unique_ptr<TTovTreeNode> node = createNode();
-    node->m_data = data;
-    node->m_text = std::move(caption);
+    if (data)
+        node->extras().data = data;
+    if (!caption.empty())
+        node->names().text = std::move(caption);
     // The control may refuse the item; the node is then freed and nothing has changed.
     if (m_owner)
         m_owner->beginInsertNode(parent, row);
@@ -157,7 +159,7 @@ void TTovTreeNodes::destroySubtree(std::unique_ptr<TTovTreeNode> node)
     // Free leaves first so that no destructor recurses through a long chain of children.
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         TTovTreeNode* n = *it;
-        n->m_data = nullptr;
+        n->m_extras.reset();
         n->m_children.clear();
         n->m_inTree = false;
     }

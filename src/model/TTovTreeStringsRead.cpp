@@ -5,6 +5,7 @@
 #include "model/TTovTreeNodes.h"
 #include "platform/Errors.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <istream>
@@ -34,11 +35,7 @@ public:
         const auto start = m_buffer.pubseekoff(0, std::ios::cur, std::ios::in);
         const auto end = m_buffer.pubseekoff(0, std::ios::end, std::ios::in);
         if (start == std::streampos(-1) || end == std::streampos(-1)) {
-            // A stream without an end to seek to: hold all of it, so its size is known.
-            m_data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-            m_blockEnd = m_data.size();
-            m_remaining = 0;
-            m_seekable = false;
+            holdStream();
         } else {
             m_buffer.pubseekpos(start, std::ios::in);
             m_remaining = static_cast<std::uint64_t>(end - start);
@@ -143,6 +140,54 @@ public:
     }
 
 private:
+    // A stream without an end to seek to (a pipe, a terminal) is held whole, so that its size
+    // is known; but only when it begins like a collection file, and only up to a bound, so
+    // endless input fails at once or at the bound instead of taking all memory.
+    void holdStream()
+    {
+        m_seekable = false;
+        m_remaining = 0;
+        m_data.resize(kCollectionMagic.size());
+        const auto got = m_buffer.sgetn(m_data.data(), static_cast<std::streamsize>(m_data.size()));
+        if (got != static_cast<std::streamsize>(m_data.size()) ||
+            std::string_view(m_data.data(), m_data.size()) != kCollectionMagic) {
+            m_data.resize(static_cast<std::size_t>(std::max<std::streamsize>(got, 0)));
+            m_blockEnd = m_data.size();
+            return;
+        }
+        // Read in blocks and joined at the end, each block freed as it is copied: the stream
+        // costs its own size once, not the doubling of a growing buffer.
+        std::vector<std::vector<char>> blocks;
+        std::size_t held = m_data.size();
+        while (true) {
+            std::vector<char> block(kBlock);
+            std::size_t filled = 0;
+            while (filled < block.size()) {
+                const auto part = m_buffer.sgetn(block.data() + filled,
+                                                 static_cast<std::streamsize>(block.size() - filled));
+                if (part <= 0)
+                    break;
+                filled += static_cast<std::size_t>(part);
+            }
+            block.resize(filled);
+            held += filled;
+            if (held > kMaxStreamBytes)
+                throw EReadError("Cannot read " + m_name + ": a stream longer than " +
+                                 std::to_string(kMaxStreamBytes >> 20) + " MB is not read");
+            const bool last = filled < kBlock;
+            if (filled > 0)
+                blocks.push_back(std::move(block));
+            if (last)
+                break;
+        }
+        m_data.reserve(held);
+        for (std::vector<char>& block : blocks) {
+            m_data.insert(m_data.end(), block.begin(), block.end());
+            std::vector<char>().swap(block);
+        }
+        m_blockEnd = m_data.size();
+    }
+
     // Moves the unread bytes to the front of the buffer and reads more behind them.
     bool fill()
     {
@@ -184,6 +229,7 @@ private:
     }
 
     static constexpr std::size_t kBlock = 1 << 20;
+    static constexpr std::size_t kMaxStreamBytes = std::size_t{512} << 20;
 
     std::streambuf& m_buffer;
     std::string m_name;

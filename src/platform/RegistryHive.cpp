@@ -126,6 +126,38 @@ std::optional<std::vector<std::string_view>> RegistryHive::SplitKeyPath(std::str
     }
 }
 
+std::unique_ptr<RegistryHive::Key> RegistryHive::Key::Copy() const
+{
+    // Iterative: a damaged or hostile file may nest keys as deep as the depth limit allows.
+    auto top = std::make_unique<Key>(m_name);
+    std::vector<std::pair<const Key*, Key*>> pending = {{this, top.get()}};
+    while (!pending.empty()) {
+        const auto [from, to] = pending.back();
+        pending.pop_back();
+        to->m_nextOrder = from->m_nextOrder;
+        to->m_values = from->m_values;
+        for (const auto& [folded, subKey] : from->m_subKeys) {
+            auto& slot = to->m_subKeys[folded];
+            slot = std::make_unique<Key>(subKey->m_name);
+            pending.emplace_back(subKey.get(), slot.get());
+        }
+    }
+    return top;
+}
+
+RegistryHive RegistryHive::Copy() const
+{
+    RegistryHive copy(m_root);
+    std::unique_ptr<Key> root = m_rootKey.Copy();
+    copy.m_rootKey = std::move(*root);
+    return copy;
+}
+
+const RegistryHive::Key* RegistryHive::FindKey(std::string_view path) const
+{
+    return const_cast<RegistryHive*>(this)->FindKey(path);
+}
+
 RegistryHive::Key* RegistryHive::FindKey(std::string_view path)
 {
     const auto parts = SplitKeyPath(path);

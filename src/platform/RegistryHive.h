@@ -26,6 +26,8 @@ public:
     {
     public:
         explicit Key(std::string name) : m_name(std::move(name)) {}
+        // A deep copy: the key, its values and every key below it.
+        std::unique_ptr<Key> Copy() const;
 
         const std::string& Name() const { return m_name; }
 
@@ -59,6 +61,11 @@ public:
 
     explicit RegistryHive(RegistryRoot root) : m_root(root), m_rootKey(std::string(RegistryRootName(root))) {}
 
+    RegistryHive(RegistryHive&&) = default;
+    RegistryHive& operator=(RegistryHive&&) = default;
+    // Another hive of the same keys and values, to change without touching this one.
+    RegistryHive Copy() const;
+
     RegistryRoot Root() const { return m_root; }
     Key& RootKey() { return m_rootKey; }
     const Key& RootKey() const { return m_rootKey; }
@@ -66,12 +73,16 @@ public:
     // The key at a "\"-separated path below the root; nothing when it is missing or the path
     // is not a valid key path.
     Key* FindKey(std::string_view path);
+    const Key* FindKey(std::string_view path) const;
     // Finds or creates the key and any missing keys above it; nothing when the path is invalid.
     Key* CreateKey(std::string_view path);
 
     // Reads REGEDIT4 text; raises ERegistryError naming `fileName` and the line when the text
     // cannot be read as a file of this root.
     static RegistryHive Parse(std::string_view text, RegistryRoot root, const std::string& fileName);
+    // How many texts Parse has read while the program runs; a store that reads its files again
+    // only when they change keeps this low.
+    static std::uint64_t Parses();
     std::string Format() const;
 
     // The components of a key path, or nothing when the path is not valid.

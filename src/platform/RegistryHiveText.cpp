@@ -323,10 +323,22 @@ void appendKey(std::string& out, const RegistryHive::Key& key, const std::string
         appendKey(out, *subKey, path + '\\' + subKey->Name(), false);
 }
 
+std::uint64_t parseCount = 0;
+
 } // namespace
+
+std::uint64_t RegistryHive::Parses()
+{
+    return parseCount;
+}
 
 RegistryHive RegistryHive::Parse(std::string_view text, RegistryRoot root, const std::string& fileName)
 {
+    ++parseCount;
+    // Many editors save UTF-8 text with a byte order mark in front.
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+        text.remove_prefix(kByteOrderMark.size());
     RegistryHive hive(root);
     HiveReader reader(hive, text);
     try {

@@ -13,12 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 // The built program started as a user starts it, on the X server of the session, with a tray
@@ -492,6 +494,67 @@ TEST_F(OneCopyX11Test, ASocketLeftByAKilledCopyDoesNotStopTheNextStart)
         << "a killed copy leaves its socket";
     startProgram();
     waitForMain(collection);
+}
+
+// A settings file saved by an editor with a byte order mark, and a language file beside the
+// program that cannot be read (installed with the wrong mode): the program reports the file,
+// starts with the readable languages in its menu, and switches between them.
+TEST_F(ProgramX11Test, UnreadableLanguageFileIsReportedAndTheOthersServe)
+{
+    const std::string built = PELVOR_PROGRAM;
+    const std::filesystem::path from = built.substr(0, built.rfind('/'));
+    testing_support::TempDir copy;
+    const std::filesystem::path folder = copy.path() / "pelvor";
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy(from / "ICONS", folder / "ICONS", std::filesystem::copy_options::recursive);
+    for (const char* file : {"pelvor", "English.LNG", "Russian.LNG", "pelvor.png"})
+        std::filesystem::copy_file(from / file, folder / file);
+    testing_support::WriteFile((folder / "Broken.LNG").string(), "Language=\"Broken\"\r\n");
+    std::filesystem::permissions(folder / "Broken.LNG", std::filesystem::perms::none);
+
+    const std::filesystem::path registry = m_home.path() / "registry";
+    std::filesystem::create_directories(registry);
+    testing_support::WriteFile((registry / "HKEY_CURRENT_USER.reg").string(),
+                               "\xEF\xBB\xBFREGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Orbent\\Pelvor]\r\n"
+                               "\"Language\"=\"English.LNG\"\r\n");
+    // Root reads any file whatever its mode; the program runs without that power here.
+    if (::geteuid() == 0) {
+        m_program.start(QStringLiteral("setpriv"),
+                        {QStringLiteral("--bounding-set"), QStringLiteral("-dac_override,-dac_read_search"),
+                         QStringLiteral("--inh-caps"), QStringLiteral("-dac_override,-dac_read_search"),
+                         QString::fromStdString((folder / "pelvor").string())});
+        ASSERT_TRUE(m_program.waitForStarted());
+    } else {
+        startProgram({}, (folder / "pelvor").string());
+    }
+
+    std::string report;
+    ASSERT_TRUE(waitFor([&] { return !(report = visibleWindow("Кламбир")).empty(); }))
+        << "the unreadable file was not reported";
+    run("xdotool windowactivate --sync " + report + " key --clearmodifiers Return");
+    const std::string title = "Кламбир v1.4 - Untitled.PLV";
+    std::string window;
+    ASSERT_TRUE(waitFor([&] { return !(window = visibleWindow(title)).empty(); })) << "no main window";
+
+    // The languages in the order the menu lists them: Broken.LNG is not among them.
+    std::vector<std::string> languages;
+    platform::EnumFiles(folder.string() + "/", "*.LNG", [&](const std::string& name) {
+        if (name != "Broken.LNG")
+            languages.push_back(name);
+    });
+    ASSERT_EQ(languages.size(), 2u);
+    const auto russian = std::find(languages.begin(), languages.end(), "Russian.LNG") - languages.begin();
+    std::string keys = "alt+o l";
+    for (auto i = 0; i < russian; ++i)
+        keys += " Down";
+    run("xdotool windowactivate --sync " + window + " key --clearmodifiers --delay 150 " + keys + " Return");
+    EXPECT_TRUE(waitFor([&] {
+        return testing_support::ReadFile((registry / "HKEY_CURRENT_USER.reg").string())
+                   .find("\"Language\"=\"Russian.LNG\"") != std::string::npos;
+    })) << "the second language could not be chosen from the menu";
+    if (const char* shot = std::getenv("PELVOR_LANGUAGE_SCREENSHOT"))
+        run("import -window root '" + std::string(shot) + "'");
+    EXPECT_EQ(m_program.state(), QProcess::Running);
 }
 
 // Started in the tray from a folder of the user's with a relative file name: the window follows

@@ -188,3 +188,27 @@ TEST_F(StartUpTest, RegistryFileThatCannotBeReadEndsStartUpAndIsLeftAlone)
     EXPECT_EQ(testing_support::ReadFile(hive), "not a registry file\r\n");
     EXPECT_EQ(Form1, nullptr);
 }
+
+TEST_F(StartUpTest, ValuesOfTheWrongTypeAreListedInOneMessage)
+{
+    storeLastFile("last.plv");
+    WriteUserFlag(SettingsKey, "LastFile", true);
+    WriteUserFlag(SettingsKey, "Language", false);
+    WriteUserString(SettingsKey, "ClipboardHookHTTP", "yes");
+    questions.answerMessage(MessageAnswer::Ok);
+    EXPECT_EQ(start(), std::nullopt);
+    EXPECT_EQ(questions.messages(), (std::vector<std::string>{"Invalid data type for 'LastFile'\n"
+                                                              "Invalid data type for 'Language'\n"
+                                                              "Invalid data type for 'ClipboardHookHTTP'"}));
+    EXPECT_TRUE(Form1->isVisible());
+}
+
+TEST_F(StartUpTest, SettingsFileSavedWithAByteOrderMarkIsRead)
+{
+    const std::string hive = std::string(std::getenv("PELVOR_REGISTRY")) + "/HKEY_CURRENT_USER.reg";
+    WriteFile(hive, "\xEF\xBB\xBFREGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Orbent\\Pelvor]\r\n"
+                    "\"LastFile\"=\"last.plv\"\r\n");
+    EXPECT_EQ(start(), std::nullopt);
+    EXPECT_EQ(opened(), "Last");
+    EXPECT_TRUE(questions.asked.empty());
+}

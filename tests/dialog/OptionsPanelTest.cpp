@@ -9,6 +9,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QTest>
+
+#include "support/SystemHelpers.h"
 
 using platform::OpenRegistryKey;
 using platform::RegistryRoot;
@@ -205,4 +208,88 @@ TEST_F(OptionsPanel, ValueOfTheWrongTypeIsReportedOnceAndTheRestLoads)
     EXPECT_EQ(questions.messages().size(), 1u) << "not reported again at every close";
     openOptions([&] { dialog->bApply->click(); });
     EXPECT_TRUE(ReadUserFlag(SettingsKey, "ClipboardHookHTTP")) << "Apply stores a sound value";
+}
+
+// A settings file that turns unreadable or write-protected while the options panel is open
+// must not trap the user in the modal dialog: every way out closes it, and each failure is
+// reported once.
+struct TrappedClose
+{
+    const char* name;
+    bool unreadable; // else write-protected
+    void (*close)(TForm2&);
+    std::vector<std::string> reported;
+};
+
+void PrintTo(const TrappedClose& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class OptionsPanelTrap : public OptionsPanel, public testing::WithParamInterface<TrappedClose>
+{
+};
+
+TEST_P(OptionsPanelTrap, EveryCloseCompletes)
+{
+    const TrappedClose& c = GetParam();
+    createSettingsKey();
+    dialog->SaveSettings();
+    const std::string hive = std::string(std::getenv("PELVOR_REGISTRY")) + "/HKEY_CURRENT_USER.reg";
+    const std::string damaged = "REGEDIT4\n[HKEY_CURRENT_USER\\Software]\n\"x\"=nonsense\n";
+    const std::string unreadableReason =
+        "Cannot read the registry file " + hive +
+        ", line 3: the value's data is neither a quoted text, dword: nor hex:";
+    for (std::size_t i = 0; i < c.reported.size(); ++i)
+        questions.answerMessage(MessageAnswer::Ok);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        openOptions(
+            [&] {
+                if (c.unreadable)
+                    testing_support::WriteFile(hive, damaged);
+                else
+                    testing_support::MakeReadOnly(hive);
+                c.close(*dialog);
+            },
+            true);
+    }
+    std::vector<std::string> expected;
+    for (const std::string& text : c.reported)
+        expected.push_back(text == "unreadable" ? unreadableReason : text);
+    EXPECT_EQ(questions.messages(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, OptionsPanelTrap,
+    testing::Values(
+        TrappedClose{"CancelOnUnreadable", true, [](TForm2& d) { d.bCancel->click(); }, {"unreadable"}},
+        TrappedClose{"EscOnUnreadable",
+                     true,
+                     [](TForm2& d) { QTest::keyClick(d.Mask, Qt::Key_Escape); },
+                     {"unreadable"}},
+        TrappedClose{"CloseBoxOnUnreadable", true, [](TForm2& d) { d.close(); }, {"unreadable"}},
+        // Apply reports the failed save on each try; the reload's failure is the same one.
+        TrappedClose{
+            "ApplyOnUnreadable", true, [](TForm2& d) { d.bApply->click(); }, {"unreadable", "unreadable"}},
+        TrappedClose{"ApplyOnWriteProtected",
+                     false,
+                     [](TForm2& d) { d.bApply->click(); },
+                     {"Failed to set data for 'RunMinimize'", "Failed to set data for 'RunMinimize'"}},
+        TrappedClose{"CancelOnWriteProtected", false, [](TForm2& d) { d.bCancel->click(); }, {}}),
+    [](const testing::TestParamInfo<TrappedClose>& info) { return std::string(info.param.name); });
+
+TEST_F(OptionsPanel, ExitWithAWriteProtectedSettingsFileAsksAboutTheCollectionAndEnds)
+{
+    createSettingsKey();
+    dialog->SaveSettings();
+    testing_support::MakeReadOnly(std::string(std::getenv("PELVOR_REGISTRY")) + "/HKEY_CURRENT_USER.reg");
+    form->TreeView->Items().AddChild(nullptr, "unsaved");
+    Modified = true;
+    questions.answerMessage(MessageAnswer::No).answerMessage(MessageAnswer::Ok);
+    bool canClose = false;
+    form->FormCloseQuery(canClose);
+    EXPECT_TRUE(canClose);
+    ASSERT_EQ(questions.asked.size(), 2u);
+    EXPECT_EQ(questions.asked[0].buttons, MessageButtons::YesNoCancel);
+    EXPECT_EQ(questions.asked[1].text, "Failed to set data for 'RunMinimize'");
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
@@ -67,10 +69,22 @@ INSTANTIATE_TEST_SUITE_P(
                  "\xd0\xf3\xf1\xf1\xea\xe8\xe9"},
         LangCase{"comments and sections ignored", "; K=\"no\"\r\n[K]\r\n\r\nK=\"yes\"\r\n", "K", "yes"},
         LangCase{"carriage returns alone", "A=\"1\"\rB=\"2\"\r", "B", "2"},
-        LangCase{"line feeds alone: first line runs to the end", "A=\"1\"\nB=\"2\"\n", "A", "1\"\nB=\"2\""},
-        LangCase{"line feeds alone: later keys hidden", "A=\"1\"\nB=\"2\"\n", "B", "NotFound"},
-        LangCase{"second line feed starts the next line", "A=\"1\"\r\n\nB=\"2\"\r\n", "B", "NotFound"},
-        LangCase{"line feed inside the text", "A=\"1\n2\"\r\n", "A", "1\n2"},
+        LangCase{"line feeds alone: first line", "A=\"1\"\nB=\"2\"\n", "A", "1"},
+        LangCase{"line feeds alone: later lines", "A=\"1\"\nB=\"2\"\n", "B", "2"},
+        LangCase{"mixed line ends", "A=\"1\"\rB=\"2\"\nC=\"3\"\r\nD=\"4\"", "D", "4"},
+        LangCase{"blank line of a lone line feed", "A=\"1\"\r\n\nB=\"2\"\r\n", "B", "2"},
+        LangCase{"line feed ends the text", "A=\"1\n2\"\r\n", "A", ""},
+        LangCase{"byte order mark before the first key", "\xEF\xBB\xBFLanguage=\"English\"\r\n", "Language",
+                 "English"},
+        LangCase{"byte order mark alone", "\xEF\xBB\xBF", "Language", "NotFound"},
+        LangCase{"byte order mark only at the start",
+                 "A=\"1\"\r\n\xEF\xBB\xBF"
+                 "B=\"2\"\r\n",
+                 "B", "NotFound"},
+        LangCase{"part of a mark is text",
+                 "\xEF\xBB"
+                 "A=\"1\"",
+                 "A", "NotFound"},
         LangCase{"Ctrl-Z hides what follows",
                  "A=\"1\"\r\n\x1a"
                  "B=\"2\"\r\n",
@@ -86,7 +100,8 @@ TEST(LangValue, LineEndsAndKeysAcrossReadBlocks)
     const std::string padding(65535, 'x');
     EXPECT_EQ(lookUp(padding + "\r\nKey=\"v\"\r\n", "Key"), "v");
     EXPECT_EQ(lookUp(padding.substr(2) + "\r\nKey=\"v\"\r\n", "Key"), "v");
-    EXPECT_EQ(lookUp(padding.substr(1) + "\r\n\nKey=\"v\"\r\n", "Key"), "NotFound");
+    EXPECT_EQ(lookUp(padding.substr(1) + "\r\n\nKey=\"v\"\r\n", "Key"), "v");
+    EXPECT_EQ(lookUp(padding + "\nKey=\"v\"\n", "Key"), "v");
 }
 
 TEST(LangValue, SeveralMegabytesWithoutLineEnds)
@@ -116,6 +131,21 @@ TEST(LangValue, FileThatCannotBeOpenedOrReadIsAnIoErrorWithTheReason)
             ADD_FAILURE() << "no error for " << c.file;
         } catch (const EInOutError& error) {
             EXPECT_EQ(std::string(error.what()), c.message);
+        }
+    }
+}
+
+TEST(LangValue, OnlyARegularFileIsRead)
+{
+    // A stored language may name anything; a device would be read for ever.
+    for (const std::string device : {"/dev/zero", "/dev/null"}) {
+        if (!std::filesystem::exists(device))
+            continue;
+        try {
+            LangValue(device, "Language");
+            ADD_FAILURE() << "no error for " << device;
+        } catch (const EInOutError& error) {
+            EXPECT_EQ(std::string(error.what()), "Cannot read file " + device + ": it is not a regular file");
         }
     }
 }

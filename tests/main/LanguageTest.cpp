@@ -1,14 +1,17 @@
 #include "main/MainWindowFixture.h"
 
 #include "controls/QtText.h"
+#include "platform/Errors.h"
 #include "settings/SettingsKey.h"
 #include "settings/TovTools.h"
+#include "support/SystemHelpers.h"
 
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 
 #include <filesystem>
+#include <iterator>
 
 namespace {
 
@@ -190,4 +193,83 @@ TEST_F(LanguageTest, QtsOwnTextsFollowTheLocaleTheLanguageFileNames)
     form->ApplyLanguage(programFile("Ru.lng"));
     form->ApplyLanguage(programFile("Bad.lng"));
     EXPECT_EQ(yes(), QStringLiteral("&Yes")) << "a locale that is no locale's name loads nothing";
+}
+
+TEST_F(LanguageTest, UnreadableLanguageFileIsReportedOnceAndLeftOutOfTheMenu)
+{
+    writeLanguage("One.lng", languageEntries("one"));
+    writeLanguage("Broken.LNG", languageEntries("broken"));
+    writeLanguage("Two.lng", languageEntries("two"));
+    const testing_support::UnreadableFile unreadable(programFile("Broken.LNG"));
+    if (!unreadable.Active())
+        GTEST_SKIP() << "this process reads the file whatever its permissions";
+    questions.answerMessage(MessageAnswer::Ok);
+    auto form = createMainForm();
+    ASSERT_EQ(questions.messages().size(), 1u);
+    EXPECT_EQ(questions.messages()[0].rfind("Cannot open file " + programFile("Broken.LNG") + ": ", 0), 0u)
+        << questions.messages()[0];
+    ASSERT_EQ(form->LanguageList.size(), 2u);
+    EXPECT_EQ(form->LanguageMenuItems.size(), 2u);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_NE(form->LanguageFileName(i), "Broken.LNG");
+    EXPECT_EQ(checkedNames(*form), form->LanguageFileName(0) + ";");
+    EXPECT_NE(form->TrayIcon(), nullptr);
+}
+
+TEST_F(LanguageTest, StoredLanguageNamingADeviceIsReportedNotRead)
+{
+    writeLanguage("One.lng", languageEntries("one"));
+    ChosenLanguageFile = "/dev/zero";
+    questions.answerMessage(MessageAnswer::Ok);
+    auto form = createMainForm();
+    EXPECT_EQ(questions.messages(),
+              (std::vector<std::string>{"Cannot read file /dev/zero: it is not a regular file"}));
+    EXPECT_EQ(checkedNames(*form), "");
+    EXPECT_EQ(fromQString(form->windowTitle()), "Кламбир v1.4 - Untitled.PLV");
+}
+
+TEST_F(LanguageTest, FailedSwitchLeavesTheCheckWithTheLanguageInForce)
+{
+    writeLanguage("One.lng", languageEntries("one"));
+    writeLanguage("Two.lng", languageEntries("two"));
+    ChosenLanguageFile = "One.lng";
+    auto form = createMainForm();
+    ASSERT_EQ(checkedNames(*form), "One.lng;");
+    std::filesystem::remove(programFile("Two.lng"));
+    QAction* two = form->LanguageMenuItems[form->LanguageFileName(0) == "Two.lng" ? 0 : 1];
+    // The menu ticks a checkable item before its handler runs.
+    two->setChecked(true);
+    EXPECT_THROW(form->LangClick(two), EInOutError);
+    EXPECT_EQ(checkedNames(*form), "One.lng;");
+    EXPECT_EQ(text(form->file_open), "&MFileOpen (one)");
+    EXPECT_EQ(ChosenLanguageFile, "One.lng");
+}
+
+// Language files saved on Linux or by an editor that marks UTF-8: every key is found.
+TEST_F(LanguageTest, LineEndsOfEveryKindAndAByteOrderMarkAreRead)
+{
+    const struct
+    {
+        const char* file;
+        const char* mark;
+        const char* lineEnd;
+    } cases[] = {{"Lf.lng", "", "\n"},
+                 {"Cr.lng", "", "\r"},
+                 {"Bom.lng", "\xEF\xBB\xBF", "\r\n"},
+                 {"BomLf.lng", "\xEF\xBB\xBF", "\n"}};
+    for (const auto& c : cases) {
+        std::string content = c.mark;
+        for (const auto& [key, value] : languageEntries(c.file))
+            content += key + "=\"" + value + "\"" + c.lineEnd;
+        testing_support::WriteFile(programFile(c.file), content);
+    }
+    auto form = createMainForm();
+    ASSERT_EQ(form->LanguageList.size(), std::size(cases));
+    for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
+        const std::string file = form->LanguageFileName(i);
+        EXPECT_EQ(form->LanguageDisplayName(i), languageEntries(file).front().second) << file;
+        form->LangClick(form->LanguageMenuItems[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(text(form->file_open), "&MFileOpen (" + file + ")") << file;
+        EXPECT_EQ(form->KeptText("NotSaved"), "NotSaved (" + file + ")") << file;
+    }
 }

@@ -335,6 +335,87 @@ TEST(CollectionFile, DeepNestingIsReadWrittenAndFreedWithoutRecursion)
     load(nodes, bytes);
 }
 
+namespace {
+
+// A stream with no end to seek to, as a pipe is: `head` first, then `fill` bytes without end.
+// Counts what the reader takes from it.
+class EndlessPipe : public std::streambuf
+{
+public:
+    EndlessPipe(std::string head, char fill) : m_head(std::move(head)), m_fill(fill) {}
+    std::uint64_t taken = 0;
+
+protected:
+    pos_type seekoff(off_type, std::ios::seekdir, std::ios::openmode) override { return pos_type(-1); }
+    pos_type seekpos(pos_type, std::ios::openmode) override { return pos_type(-1); }
+    std::streamsize xsgetn(char* s, std::streamsize n) override
+    {
+        for (std::streamsize i = 0; i < n; ++i, ++taken)
+            s[i] = taken < m_head.size() ? m_head[taken] : m_fill;
+        return n;
+    }
+    int_type underflow() override
+    {
+        m_buffer = taken < m_head.size() ? m_head[taken] : m_fill;
+        ++taken;
+        setg(&m_buffer, &m_buffer, &m_buffer + 1);
+        return traits_type::to_int_type(m_buffer);
+    }
+
+private:
+    std::string m_head;
+    char m_fill;
+    char m_buffer = 0;
+};
+
+// A whole stream given once, with no end to seek to.
+class Pipe : public std::streambuf
+{
+public:
+    explicit Pipe(std::string bytes) : m_bytes(std::move(bytes))
+    {
+        setg(m_bytes.data(), m_bytes.data(), m_bytes.data() + m_bytes.size());
+    }
+
+protected:
+    pos_type seekoff(off_type, std::ios::seekdir, std::ios::openmode) override { return pos_type(-1); }
+    pos_type seekpos(pos_type, std::ios::openmode) override { return pos_type(-1); }
+
+private:
+    std::string m_bytes;
+};
+
+} // namespace
+
+TEST(CollectionFile, StreamWithoutAnEndIsCheckedForTheMagicBeforeItIsHeld)
+{
+    InvalidFormatCounter counter;
+    EndlessPipe zeros("", '\0');
+    std::istream in(&zeros);
+    TTovTreeNodes nodes;
+    LoadFromStream(nodes, in);
+    EXPECT_EQ(counter.reports, 1);
+    EXPECT_LE(zeros.taken, 5u) << "nothing past the magic is read from a stream of another kind";
+}
+
+TEST(CollectionFile, StreamWithoutAnEndIsReadWhole)
+{
+    TTovTreeNodes example;
+    buildExample(example);
+    const std::string bytes = saved(example);
+    // Larger than one read block, so the held stream grows.
+    TTovTreeNode* big = example.AddChild(nullptr, std::string(3 << 20, 'b'));
+    big->LinkAddresses().Add("x");
+    big->LinkDescriptions().Add("y");
+    for (const std::string& content : {bytes, saved(example)}) {
+        Pipe pipe(content);
+        std::istream in(&pipe);
+        TTovTreeNodes nodes;
+        LoadFromStream(nodes, in);
+        EXPECT_EQ(saved(nodes), content);
+    }
+}
+
 // A file cut anywhere loads what came before the cut, and what was loaded can be saved: a link
 // whose description was cut off is dropped, so no category's two lists differ in length.
 TEST(CollectionFile, AFileCutAnywhereLeavesListsOfOneLengthThatCanBeSaved)

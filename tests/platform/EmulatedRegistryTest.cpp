@@ -1,9 +1,13 @@
 #include "platform/linux/EmulatedRegistry.h"
 #include "platform/Errors.h"
 #include "platform/Registry.h"
+#include "platform/RegistryHive.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -55,9 +59,14 @@ TEST(EmulatedRegistryFolder, FollowsTheEnvironment)
         const ScopedEnvironment config("XDG_CONFIG_HOME", "/c");
         EXPECT_EQ(platform::RegistryFile(RegistryRoot::LocalMachine), "/c/pelvor/HKEY_LOCAL_MACHINE.reg");
     }
-    const ScopedEnvironment emptyConfig("XDG_CONFIG_HOME", "");
-    EXPECT_EQ(platform::RegistryFile(RegistryRoot::CurrentUser),
-              "/home/u/.config/pelvor/HKEY_CURRENT_USER.reg");
+    // An empty or relative base folder is ignored, as the base-directory rules say: a relative
+    // one would name a folder inside the program folder, where start-up runs.
+    for (const char* config : {"", "relative/config", "./.config"}) {
+        const ScopedEnvironment ignored("XDG_CONFIG_HOME", config);
+        EXPECT_EQ(platform::RegistryFile(RegistryRoot::CurrentUser),
+                  "/home/u/.config/pelvor/HKEY_CURRENT_USER.reg")
+            << config;
+    }
 }
 
 TEST_F(EmulatedRegistry, KeepsEachRootInItsOwnFileAndEveryTypeUnchanged)
@@ -101,6 +110,54 @@ TEST_F(EmulatedRegistry, DamagedFileIsReportedAndNeverOverwritten)
     EXPECT_EQ(ReadFile(hiveFile()), damaged);
     // The other roots are not affected.
     EXPECT_TRUE(OpenRegistryKey(RegistryRoot::LocalMachine, "Software", true));
+}
+
+// Reads between changes take the parse of the file as it was last seen; each change of the
+// file, by this program or by anyone else, is seen at the next read.
+TEST_F(EmulatedRegistry, ParsesEachStateOfTheFileOnce)
+{
+    {
+        const auto key = OpenRegistryKey(RegistryRoot::CurrentUser, "Software\\Test", true);
+        ASSERT_TRUE(key);
+        ASSERT_TRUE(key->WriteValue("a", text("1")));
+    }
+    const std::uint64_t before = platform::RegistryHive::Parses();
+    const auto key = OpenRegistryKey(RegistryRoot::CurrentUser, "Software\\Test", false);
+    ASSERT_TRUE(key);
+    for (int i = 0; i < 20; ++i)
+        ASSERT_EQ(key->ReadValue("a"), text("1"));
+    EXPECT_EQ(platform::RegistryHive::Parses() - before, 1u);
+
+    // Written by this program.
+    ASSERT_TRUE(key->WriteValue("a", text("2")));
+    EXPECT_EQ(key->ReadValue("a"), text("2"));
+    // Edited in place by hand, at once: same size, and within the clock step of the last read.
+    std::string content = ReadFile(hiveFile());
+    content.replace(content.find("\"2\""), 3, "\"3\"");
+    {
+        std::ofstream edit(hiveFile(), std::ios::in | std::ios::out | std::ios::binary);
+        edit << content;
+    }
+    EXPECT_EQ(key->ReadValue("a"), text("3"));
+    // Replaced by another file.
+    WriteFile(hiveFile() + ".new", "REGEDIT4\n[HKEY_CURRENT_USER\\Software\\Test]\n\"a\"=\"4\"\n");
+    std::filesystem::rename(hiveFile() + ".new", hiveFile());
+    EXPECT_EQ(key->ReadValue("a"), text("4"));
+    // Gone.
+    std::filesystem::remove(hiveFile());
+    EXPECT_EQ(key->ReadValue("a"), std::nullopt);
+}
+
+TEST_F(EmulatedRegistry, HiveThatIsNoRegularFileIsAnError)
+{
+    ASSERT_EQ(::mkfifo(hiveFile().c_str(), 0600), 0);
+    try {
+        OpenRegistryKey(RegistryRoot::CurrentUser, "Software", false);
+        FAIL() << "no error";
+    } catch (const ERegistryError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "Cannot read the registry file " + hiveFile() + ": it is not a regular file");
+    }
 }
 
 TEST_F(EmulatedRegistry, ReadOnlyFileRefusesEveryChangeButReads)

@@ -196,6 +196,40 @@ TEST(RegistryHive, DamagedFixturesGiveAnError)
     EXPECT_GT(fixtures, 0);
 }
 
+TEST(RegistryHive, ByteOrderMarkInFrontIsSkipped)
+{
+    // As an editor saves the file in UTF-8 with a mark; the lines still count from the first.
+    RegistryHive hive = parse("\xEF\xBB\xBFREGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\A]\r\n\"x\"=\"y\"\r\n");
+    EXPECT_EQ(*valueAt(hive, "A", "x"), (RegistryValue{RegistryType::String, std::string("y\0", 2)}));
+    try {
+        parse("\xEF\xBB\xBFREGEDIT4\n[HKEY_CURRENT_USER\\A]\nbad\n");
+        FAIL() << "no error";
+    } catch (const ERegistryError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "Cannot read the registry file test.reg, line 3: the line is neither a [key] nor a value");
+    }
+    // Only in front: elsewhere the mark is no part of the format.
+    EXPECT_THROW(parse("REGEDIT4\n\xEF\xBB\xBF[HKEY_CURRENT_USER\\A]\n"), ERegistryError);
+}
+
+TEST(RegistryHive, CopyIsDeepAndIndependent)
+{
+    RegistryHive hive = parse("REGEDIT4\n[HKEY_CURRENT_USER\\A\\B]\n\"x\"=\"1\"\n\"y\"=dword:2\n");
+    RegistryHive copy = hive.Copy();
+    ASSERT_NE(copy.FindKey("a\\b"), nullptr);
+    EXPECT_EQ(copy.Format(), hive.Format());
+    copy.FindKey("A\\B")->SetValue("x", {RegistryType::String, std::string("2\0", 2)});
+    copy.CreateKey("A\\C");
+    EXPECT_EQ(*valueAt(hive, "A\\B", "x"), (RegistryValue{RegistryType::String, std::string("1\0", 2)}));
+    EXPECT_EQ(hive.FindKey("A\\C"), nullptr);
+    // Values keep their order in the copy, and new ones go behind them.
+    copy.FindKey("A\\B")->SetValue("z", {RegistryType::DWord, std::string(4, '\0')});
+    const auto values = copy.FindKey("A\\B")->Values();
+    ASSERT_EQ(values.size(), 3u);
+    EXPECT_EQ(values[0].first, "x");
+    EXPECT_EQ(values[2].first, "z");
+}
+
 TEST(RegistryHive, EmptyOrBlankTextIsAnEmptyHive)
 {
     for (const char* text : {"", "\n\n", "REGEDIT4\n"}) {

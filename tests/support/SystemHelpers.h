@@ -49,6 +49,25 @@ bool MakeNamedPipe(const std::string& path);
 // on Linux, the read-only attribute on Windows.
 void MakeReadOnly(const std::string& path);
 
+// While it lives, this process cannot open the file: no permission for anyone, and on Linux
+// the process's power to read past permissions (as root has) set aside. False from Active where
+// the system cannot take the access away.
+class UnreadableFile
+{
+public:
+    explicit UnreadableFile(std::string path);
+    ~UnreadableFile();
+    UnreadableFile(const UnreadableFile&) = delete;
+    UnreadableFile& operator=(const UnreadableFile&) = delete;
+
+    bool Active() const { return m_active; }
+
+private:
+    std::string m_path;
+    bool m_active = false;
+    bool m_droppedOverride = false;
+};
+
 // While it lives, no file this process writes can grow past the given size, as on a full disk.
 class FileSizeLimit
 {

@@ -7,8 +7,12 @@
 #include "platform/Text.h"
 #include "platform/linux/DesktopBridge.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/file.h>
@@ -24,37 +28,131 @@ std::string environment(const char* name)
     return value ? std::string(value) : std::string();
 }
 
-// The whole file; false with errno set when it cannot be read.
-bool readWholeFile(const std::string& path, std::string& bytes)
+// What tells one state of a hive file from another without reading it: every change replaces
+// the file (a new inode and times), and an edit in place changes its times or size.
+struct FileStamp
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    std::int64_t modified = 0; // nanoseconds
+    std::int64_t changed = 0;
+
+    bool operator==(const FileStamp&) const = default;
+};
+
+std::int64_t nanoseconds(const timespec& time)
+{
+    return std::int64_t{time.tv_sec} * 1'000'000'000 + time.tv_nsec;
+}
+
+FileStamp stampOf(const struct stat& info)
+{
+    return {info.st_dev, info.st_ino, info.st_size, nanoseconds(info.st_mtim), nanoseconds(info.st_ctim)};
+}
+
+// The last parse of each root's file. A file whose times lie within the file system's clock
+// step of its reading could still change without its stamp showing it, so its bytes are kept
+// and compared before the parse is trusted again.
+struct CachedHive
+{
+    std::string file;
+    FileStamp stamp;
+    std::shared_ptr<const RegistryHive> hive;
+    std::optional<std::string> bytes;
+};
+
+constexpr std::int64_t kClockStep = 2'000'000'000;
+
+std::optional<CachedHive>& cacheOf(RegistryRoot root)
+{
+    static std::array<std::optional<CachedHive>, 3> cache;
+    return cache[static_cast<std::size_t>(root)];
+}
+
+std::int64_t now()
+{
+    timespec time = {};
+    ::clock_gettime(CLOCK_REALTIME, &time);
+    return nanoseconds(time);
+}
+
+class FileDescriptor
+{
+public:
+    explicit FileDescriptor(int fd) : m_fd(fd) {}
+    ~FileDescriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int Get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+// The rest of an open file; false with errno set when it cannot be read.
+bool readRest(int fd, std::string& bytes)
+{
     char buffer[65536];
     while (true) {
         const ssize_t got = ::read(fd, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR)
             continue;
-        if (got <= 0) {
-            const int savedErrno = errno;
-            ::close(fd);
-            errno = savedErrno;
-            return got == 0;
-        }
+        if (got < 0)
+            return false;
+        if (got == 0)
+            return true;
         bytes.append(buffer, static_cast<std::size_t>(got));
     }
 }
 
-RegistryHive loadHive(RegistryRoot root)
+[[noreturn]] void cannotRead(const std::string& file, const std::string& reason)
+{
+    throw ERegistryError("Cannot read the registry file " + file + ": " + reason);
+}
+
+// The root's keys and values as its file holds them now. The file is parsed again only when it
+// has changed since the last parse.
+std::shared_ptr<const RegistryHive> currentHive(RegistryRoot root)
 {
     const std::string file = RegistryFile(root);
-    std::string text;
-    if (!readWholeFile(file, text)) {
+    const FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (fd.Get() < 0) {
         if (errno == ENOENT)
-            return RegistryHive(root);
-        throw ERegistryError("Cannot read the registry file " + file + ": " + LastSystemError());
+            return std::make_shared<const RegistryHive>(root);
+        cannotRead(file, LastSystemError());
     }
-    return RegistryHive::Parse(text, root, file);
+    struct stat info = {};
+    if (::fstat(fd.Get(), &info) != 0)
+        cannotRead(file, LastSystemError());
+    // A device or a pipe in its place would never end or never answer.
+    if (!S_ISREG(info.st_mode))
+        cannotRead(file, "it is not a regular file");
+    const FileStamp stamp = stampOf(info);
+    std::optional<CachedHive>& cached = cacheOf(root);
+    if (cached && cached->file == file && cached->stamp == stamp && !cached->bytes)
+        return cached->hive;
+    std::string text;
+    text.reserve(static_cast<std::size_t>(info.st_size));
+    if (!readRest(fd.Get(), text))
+        cannotRead(file, LastSystemError());
+    if (cached && cached->file == file && cached->stamp == stamp && cached->bytes == text)
+        return cached->hive;
+    auto hive = std::make_shared<const RegistryHive>(RegistryHive::Parse(text, root, file));
+    const bool settled = now() - std::max(stamp.modified, stamp.changed) > kClockStep;
+    cached =
+        CachedHive{file, stamp, hive, settled ? std::nullopt : std::optional<std::string>(std::move(text))};
+    return hive;
+}
+
+// A copy of the root's current state to change.
+RegistryHive loadHive(RegistryRoot root)
+{
+    return currentHive(root)->Copy();
 }
 
 // Held for one change of a root. The lock lives in a file of its own because the hive file
@@ -147,8 +245,8 @@ public:
 
     std::optional<RegistryValue> ReadValue(std::string_view name) override
     {
-        RegistryHive hive = loadHive(m_root);
-        const RegistryHive::Key* key = hive.FindKey(m_path);
+        const auto hive = currentHive(m_root);
+        const RegistryHive::Key* key = hive->FindKey(m_path);
         const RegistryValue* value = key ? key->FindValue(name) : nullptr;
         if (!value)
             return std::nullopt;
@@ -176,9 +274,9 @@ public:
 
     std::vector<std::string> SubKeyNames() override
     {
-        RegistryHive hive = loadHive(m_root);
+        const auto hive = currentHive(m_root);
         std::vector<std::string> names;
-        if (const RegistryHive::Key* key = hive.FindKey(m_path))
+        if (const RegistryHive::Key* key = hive->FindKey(m_path))
             for (const RegistryHive::Key* subKey : key->SubKeys())
                 names.push_back(subKey->Name());
         return names;
@@ -213,7 +311,9 @@ std::string RegistryFolder()
 {
     if (std::string folder = environment("PELVOR_REGISTRY"); !folder.empty())
         return folder;
-    if (std::string config = environment("XDG_CONFIG_HOME"); !config.empty())
+    // A relative base folder is to be ignored: it would name a folder below wherever the
+    // program happens to run, and start-up changes into the program folder.
+    if (std::string config = environment("XDG_CONFIG_HOME"); !config.empty() && config.front() == '/')
         return config + "/pelvor";
     return environment("HOME") + "/.config/pelvor";
 }
@@ -228,7 +328,7 @@ std::unique_ptr<RegistryKey> OpenRegistryKey(RegistryRoot root, std::string_view
     if (!RegistryHive::SplitKeyPath(path))
         return nullptr;
     const bool present =
-        loadHive(root).FindKey(path) ||
+        currentHive(root)->FindKey(path) ||
         (create &&
          changeHive(root, [&](RegistryHive& current) { return current.CreateKey(path) != nullptr; })) ||
         desktop::AlwaysPresent(root, path);

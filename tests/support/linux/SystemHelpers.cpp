@@ -6,9 +6,12 @@
 #include <cstring>
 #include <dirent.h>
 #include <filesystem>
-#include <sys/mount.h>
+#include <fstream>
+#include <linux/capability.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -91,6 +94,53 @@ bool MakeNamedPipe(const std::string& path)
 void MakeReadOnly(const std::string& path)
 {
     ::chmod(path.c_str(), 0444);
+}
+
+namespace {
+
+// The capabilities that let root read a file whatever its permissions say.
+constexpr std::uint32_t kReadOverride = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
+
+bool capabilities(__user_cap_data_struct (&data)[2], bool set)
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    return ::syscall(set ? SYS_capset : SYS_capget, &header, data) == 0;
+}
+
+bool setReadOverride(bool on)
+{
+    __user_cap_data_struct data[2] = {};
+    if (!capabilities(data, false))
+        return false;
+    if (on)
+        data[0].effective |= data[0].permitted & kReadOverride;
+    else
+        data[0].effective &= ~kReadOverride;
+    return capabilities(data, true);
+}
+
+bool hasReadOverride()
+{
+    __user_cap_data_struct data[2] = {};
+    return capabilities(data, false) && (data[0].effective & kReadOverride) != 0;
+}
+
+} // namespace
+
+UnreadableFile::UnreadableFile(std::string path) : m_path(std::move(path))
+{
+    if (::chmod(m_path.c_str(), 0) != 0)
+        return;
+    if (hasReadOverride())
+        m_droppedOverride = setReadOverride(false);
+    m_active = !std::ifstream(m_path).is_open();
+}
+
+UnreadableFile::~UnreadableFile()
+{
+    if (m_droppedOverride)
+        setReadOverride(true);
+    ::chmod(m_path.c_str(), 0644);
 }
 
 FileSizeLimit::FileSizeLimit(std::uint64_t bytes)

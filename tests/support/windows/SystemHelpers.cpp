@@ -96,6 +96,11 @@ bool MakeNamedPipe(const std::string&)
     return false;
 }
 
+// The program's Windows tests need no unreadable file.
+UnreadableFile::UnreadableFile(std::string path) : m_path(std::move(path)) {}
+
+UnreadableFile::~UnreadableFile() = default;
+
 void MakeReadOnly(const std::string& path)
 {
     const DWORD attributes = ::GetFileAttributesA(path.c_str());
