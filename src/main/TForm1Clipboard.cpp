@@ -88,7 +88,9 @@ std::optional<std::string> TForm1::CopiedTextToOffer(const QString& copied, bool
     if (copied.size() > kLongestCopiedLink)
         return std::nullopt;
     const QString upToZero = copied.left(copied.indexOf(QChar(u'\0')));
-    const std::string text = fromQString(upToZero);
+    // A line copied from a terminal or an editor brings its line break along; it is no part
+    // of the address. A blank in front still keeps the text from being offered.
+    const std::string text(WithoutTrailingBlanks(fromQString(upToZero)));
     std::string test = platform::AnsiLowerCase(text);
 
     if (m_addressIndex.Contains(TreeView->Items(), test))

@@ -46,7 +46,7 @@ const char* const kKeys[] = {
     "MOptions", "MOptionsSettings", "MOptionsLanguage",
     "MHelp", "MHelpManual", "MHelpAbout",
     "MPopupRestore",
-    "BookmarkFiles", "ImportDone", "CategoryRequired",
+    "BookmarkFiles", "ImportDone", "CategoryRequired", "FirstCategory", "InvalidMask",
 };
 
 void PrintTo(const ShippedFile& file, std::ostream* out)

@@ -58,7 +58,7 @@ ProgramFixture::Entries ProgramFixture::languageEntries(const std::string& tag)
         "AllFiles", "NewCollectionName", "Category", "Confirmation", "SureToDeleteCategory",
         "SureToDeleteLink", "Install", "Uninstall", "UninstallComplete",
         "CreateShortcutOnDesktop", "CreateShortcutInQuickLaunch", "AssociateWithPelvor",
-        "NotSaved", "BookmarkFiles", "ImportDone"};
+        "NotSaved", "BookmarkFiles", "ImportDone", "FirstCategory", "InvalidMask"};
     static const char* const kMenus[] = {
         "MFile", "MFileNew", "MFileOpen", "MFileSave", "MFileSaveAs", "MFileImport", "MFileExport",
         "MFileExit", "MEdit",
