@@ -17,7 +17,7 @@ find_program(PELVOR_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(PELVOR_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6widgets6, libqt6gui6, libqt6core6, libxml2")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6widgets6, libqt6gui6, libqt6core6, libxml2, libxcb1")
 endif()
 # The desktop integration runs these when they are there: the user's folders, the MIME and
 # desktop databases, trusted launchers.
