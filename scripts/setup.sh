@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev libxml2-dev libxcb1-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth x11-utils xdotool trayer xclip openbox fonts-dejavu-core
+  xvfb xauth x11-utils xdotool trayer xclip openbox fonts-dejavu-core imagemagick
   fp-utils
   shared-mime-info xdg-user-dirs desktop-file-utils libglib2.0-bin
   dpkg-dev

@@ -26,19 +26,50 @@ TProgramWindows::~TProgramWindows()
     MainForm.reset();
 }
 
+namespace {
+
+// A relative name on the command line means one in the folder the program was started from.
+std::string argumentFrom(const std::vector<std::string>& arguments, const std::filesystem::path& startFolder)
+{
+    if (arguments.empty() || arguments.front().empty())
+        return {};
+    const std::filesystem::path argument = arguments.front();
+    if (argument.is_absolute() || arguments.front() == "/un" || startFolder.empty())
+        return arguments.front();
+    return (startFolder / argument).lexically_normal().string();
+}
+
+// Loads CurrentFile; a file damaged part-way, or one that is no file, is reported and the
+// program starts with what was read.
+void openAtStart()
+{
+    try {
+        Form1->OpenCurrentFile(nullptr);
+    } catch (const std::exception& failure) {
+        TApplication::ShowException(failure);
+    }
+}
+
+} // namespace
+
 std::optional<int> StartUp(TApplication* application, TProgramWindows& windows,
                            const std::string& programFolder, const std::vector<std::string>& arguments)
 {
     ShowMainForm = false;
-    platform::SetProgramFolder(programFolder);
     std::error_code error;
+    const std::filesystem::path startFolder = std::filesystem::current_path(error);
+    platform::SetProgramFolder(programFolder);
     std::filesystem::current_path(platform::ProgramFolder(), error);
     if (error)
         throw EInOutError("Cannot change to the folder " + platform::ProgramFolder() + ": " +
                           error.message());
 
-    const std::string argument = arguments.empty() ? std::string() : arguments.front();
-    if (!argument.empty() && platform::FileExists(argument))
+    const std::string argument = argumentFrom(arguments, startFolder);
+    // Anything of that name is taken, so that a folder or a pipe is reported rather than passed
+    // over.
+    const bool argumentNamesFile =
+        !argument.empty() && platform::KindOfFile(argument) != platform::FileKind::Missing;
+    if (argumentNamesFile)
         CurrentFile = argument;
     const bool normalRun = UserKeyExists(SettingsKey);
     if (normalRun) {
@@ -62,28 +93,41 @@ std::optional<int> StartUp(TApplication* application, TProgramWindows& windows,
         if (DialogWindow)
             DialogWindow->LoadSettings();
         // Exactly this argument, in small letters, removes what setup installed.
-        if (!arguments.empty() && argument == "/un")
+        if (!arguments.empty() && arguments.front() == "/un")
             return RunRemoval(*Form1);
-        if (!argument.empty() && platform::FileExists(argument))
+        if (argumentNamesFile) {
             CurrentFile = argument;
-        try {
-            Form1->file_openClick(nullptr);
-        } catch (const std::exception& failure) {
-            // A collection damaged part-way is reported; the program starts with what was read.
-            TApplication::ShowException(failure);
+        } else if (DialogWindow && !DialogWindow->OpenLastFile()) {
+            // The user asked not to have the last collection opened: start untitled.
+            CurrentFile.clear();
+        }
+        Form1->UpdateTitle();
+        openAtStart();
+        const std::string path = CurrentFile.empty() || std::filesystem::path(CurrentFile).is_absolute()
+                                     ? CurrentFile
+                                     : platform::ProgramFolder() + CurrentFile;
+        if (!path.empty() && platform::KindOfFile(path) == platform::FileKind::Missing) {
+            // Said at once: saving would make a new file under the name, and the user may
+            // rather look for the old one, or its backup.
+            modalQuestions().messageBox(nullptr, "Кламбир v1.4",
+                                        Form1->KeptText("CollectionMissing") + "\r\n" + path,
+                                        MessageButtons::Ok, MessageIcon::Error);
         }
         const bool runMinimized = DialogWindow && DialogWindow->RunMinimize();
         ShowMainForm = !runMinimized;
         if (ShowMainForm)
             Form1->show();
-        else if (!Form1->CanHideInTray())
-            Form1->showMinimized();
+        else
+            Form1->StartOutOfSight();
     } else {
         // The setup window's OK shows the main window; its Exit ends the program here.
         TForm3 setup(*Form1);
         if (setup.exec() == TForm3::ExitResult)
             return 0;
         ShowMainForm = true;
+        // A collection named on the command line is opened as on any later start.
+        if (argumentNamesFile)
+            openAtStart();
     }
 
     if (application) {

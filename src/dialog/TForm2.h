@@ -50,6 +50,7 @@ public:
     void LoadSettings() override;
     void SaveSettings() override;
     bool RunMinimize() const override;
+    bool OpenLastFile() const override;
     void ShowDialogPanel(TDialogPanel panel, bool showCancel, bool showApply) override;
     void SetCaption(const std::string& caption) override;
     std::string Address() const override;

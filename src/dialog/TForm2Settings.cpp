@@ -103,6 +103,11 @@ bool TForm2::RunMinimize() const
     return cbRMin->isChecked();
 }
 
+bool TForm2::OpenLastFile() const
+{
+    return cbROpen->isChecked();
+}
+
 bool TForm2::ClipboardHook() const
 {
     return cbControls->isChecked();

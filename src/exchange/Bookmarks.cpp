@@ -6,6 +6,7 @@
 #include "exchange/XbelReader.h"
 #include "exchange/XbelWriter.h"
 #include "platform/Errors.h"
+#include "platform/FileSystem.h"
 #include "platform/SaveFile.h"
 #include "platform/Text.h"
 
@@ -93,7 +94,9 @@ void ExportBookmarks(const TTovTreeNodes& nodes, const std::string& fileName,
     try {
         ExportBookmarks(nodes, file.Stream(), chosen);
     } catch (const EWriteError&) {
-        throw EWriteError(formatMessage("Cannot write file %s", fileName));
+        // The stream stopped at the system's refusal: a full disk, a file grown past its limit.
+        throw EWriteError(formatMessage("Cannot write file %s", fileName) + ": " +
+                          platform::LastSystemError());
     }
     file.Commit();
 }

@@ -19,6 +19,8 @@ public:
     virtual void SaveSettings() = 0;
     // The option to start with only the tray icon showing.
     virtual bool RunMinimize() const = 0;
+    // The option to open the last collection at start.
+    virtual bool OpenLastFile() const = 0;
 
     // Shows the dialog modally with `panel` and the chosen buttons under it; returns when the
     // dialog has closed.

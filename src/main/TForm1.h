@@ -40,6 +40,8 @@ public:
     void FormDestroy();
     void OnMinimize();
     void OnRestore();
+    // Start-up without the window on screen: hidden in the tray, or minimised where none is.
+    void StartOutOfSight();
     void WMMyNotify(QSystemTrayIcon::ActivationReason reason);
     void UpdateTitle();
     void TreeViewClick(QObject* sender);
@@ -53,10 +55,18 @@ public:
     bool AskSaveChanges();
     void file_newClick();
     void file_openClick(QObject* sender);
+    // Reads CurrentFile into the tree without a question: the open command's second half, and
+    // start-up's load. Raises for a file that is no regular file, or is damaged.
+    void OpenCurrentFile(QObject* sender);
     void file_saveClick();
     void file_saveasClick();
     void FormCloseQuery(bool& canClose);
     void file_exitClick();
+    // The folder new collections and the file dialogs start in: the program folder, or the
+    // user's documents folder where the program folder takes no new file.
+    static std::string DocumentFolder();
+    // The full file name New makes of what the user typed; nothing for an empty name.
+    static std::optional<std::string> NewCollectionFileName(const std::string& entered);
 
     // Bookmark files of browsers (TForm1Exchange.cpp): Import adds a file's tree under a new
     // top-level category, Export writes the whole collection.
@@ -130,7 +140,12 @@ private:
     void chooseStartLanguage();
     void watchForTray();
     std::optional<std::string> executeFileDialog(TFileDialogMode mode);
+    // Saves the collection to this name, with its backup; raises when the file is not written.
     void saveCollection(const std::string& fileName);
+    // Save and Save as; false when the user stopped them in a dialog or a question.
+    bool saveDocument();
+    bool saveDocumentAs(const std::string& proposed, bool relative);
+    static void refuseOtherThanFile(const std::string& path);
     void joinClipboardChain();
     // Whether a clipboard change is looked at at all; the clipboard is read only then.
     bool watchingClipboard() const;
@@ -148,6 +163,11 @@ private:
     std::string m_trayTip;
     std::map<std::string, std::string, std::less<>> m_keptTexts;
     bool m_closeAllowed = false;
+    // Whether the file under CurrentFile is the user's to replace: read from there, saved there
+    // or chosen in a dialog; not so for a name typed for New, or a file that was missing.
+    bool m_nameConfirmed = true;
+    // The last load failed or stopped part-way: Save asks for the name again.
+    bool m_loadIncomplete = false;
     TAddressIndex m_addressIndex;
     bool m_offering = false;
 

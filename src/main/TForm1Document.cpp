@@ -4,12 +4,12 @@
 #include "controls/QtText.h"
 #include "main/DialogWindow.h"
 #include "main/Globals.h"
-#include "main/TreeUpdateBlock.h"
 #include "main/LinkRules.h"
+#include "main/TreeUpdateBlock.h"
 #include "model/CollectionFile.h"
+#include "platform/Errors.h"
 #include "platform/FileSystem.h"
 #include "platform/ProgramFolder.h"
-#include "platform/SaveFile.h"
 #include "platform/Text.h"
 #include "settings/SettingsKey.h"
 #include "settings/TovTools.h"
@@ -35,17 +35,50 @@ std::string resolvedName(const std::string& name)
     return platform::ProgramFolder() + name;
 }
 
+bool isPathSeparator(char c)
+{
+    return c == '/' || c == platform::PathDelim;
+}
+
 } // namespace
+
+std::string TForm1::DocumentFolder()
+{
+    // An installed copy lives in a folder the user may not write: new collections go to the
+    // user's documents there.
+    std::string folder = platform::ProgramFolder();
+    if (folder.size() > 1 && isPathSeparator(folder.back()))
+        folder.pop_back();
+    if (platform::FolderTakesNewFiles(folder))
+        return folder;
+    const std::string documents = platform::DocumentsFolder();
+    return documents.empty() ? folder : documents;
+}
+
+std::optional<std::string> TForm1::NewCollectionFileName(const std::string& entered)
+{
+    // Only the file's own name takes the capitals and the extension; a folder typed before it
+    // is a folder of the user's, and Linux tells "docs" from "DOCS".
+    std::size_t nameStart = entered.size();
+    while (nameStart > 0 && !isPathSeparator(entered[nameStart - 1]))
+        --nameStart;
+    std::string name = platform::AnsiUpperCase(entered.substr(nameStart));
+    if (name.empty() || name == "." || name == "..")
+        return std::nullopt;
+    if (name.find(".PLV") == std::string::npos)
+        name += ".PLV";
+    const std::filesystem::path folder = entered.substr(0, nameStart);
+    if (folder.is_absolute())
+        return (folder / name).string();
+    return (std::filesystem::path(DocumentFolder()) / folder / name).lexically_normal().string();
+}
 
 void TForm1::PrepareFileDialog(TFileDialogMode mode)
 {
     OpenDialog.fileName.clear();
     TFileDialogState& dialog = mode == TFileDialogMode::Open ? OpenDialog : SaveDialog;
     dialog.title = menuText(mode == TFileDialogMode::Open ? file_open : file_saveas);
-    std::string folder = platform::ProgramFolder();
-    if (folder.size() > 1 && folder.back() == platform::PathDelim)
-        folder.pop_back();
-    dialog.initialFolder = folder;
+    dialog.initialFolder = DocumentFolder();
     dialog.filter = KeptText("LinkCollections") + "|*" + ".PLV" + "|" + KeptText("AllFiles") + "|*.*";
 }
 
@@ -71,9 +104,14 @@ bool TForm1::AskSaveChanges()
     switch (modalQuestions().messageBox(nullptr, menuText(file_exit), text,
                                         MessageButtons::YesNoCancel, MessageIcon::None)) {
     case MessageAnswer::Yes:
-        // Go on whatever the save did, even when its dialog was cancelled.
-        file_saveClick();
-        return true;
+        // Yes means the changes are kept: what follows goes on only once they are on disk. A
+        // save cancelled in its dialog, or one that failed, stops it.
+        try {
+            return saveDocument();
+        } catch (const std::exception& failure) {
+            showErrorMessage(failure.what());
+            return false;
+        }
     case MessageAnswer::No:
         return true;
     default:
@@ -83,14 +121,23 @@ bool TForm1::AskSaveChanges()
 
 void TForm1::file_newClick()
 {
+    if (!AskSaveChanges())
+        return;
     const std::optional<std::string> entered =
         modalQuestions().inputBox(menuText(file_new), KeptText("NewCollectionName"), "");
     if (!entered)
         return;
-    std::string name = platform::AnsiUpperCase(*entered);
-    if (name.find(".PLV") == std::string::npos)
-        name += ".PLV";
-    CurrentFile = platform::ProgramRelativeName(name);
+    const std::optional<std::string> name = NewCollectionFileName(*entered);
+    if (!name) {
+        showErrorMessage(KeptText("CollectionNameRequired"));
+        return;
+    }
+    CurrentFile = platform::ProgramRelativeName(*name);
+    // The name was typed, not chosen among the files there: a file of that name is not replaced
+    // without a question.
+    m_nameConfirmed = false;
+    m_loadIncomplete = false;
+    Modified = false;
     TreeView->Items().Clear();
     ListView->Clear();
     sbImage->setIcon(QIcon());
@@ -107,12 +154,35 @@ void TForm1::file_openClick(QObject* sender)
         const std::optional<std::string> chosen = executeFileDialog(TFileDialogMode::Open);
         if (!chosen)
             return;
+        refuseOtherThanFile(*chosen);
         CurrentFile = *chosen;
         WriteUserString(SettingsKey, "LastFile", CurrentFile);
     }
+    OpenCurrentFile(sender);
+}
+
+void TForm1::refuseOtherThanFile(const std::string& path)
+{
+    // Reading a named pipe or a device would wait for ever or never end.
+    const platform::FileKind kind = platform::KindOfFile(path);
+    if (kind == platform::FileKind::Folder || kind == platform::FileKind::Other)
+        throw EFOpenError(formatMessage("Cannot open file %s", path) + ": " + platform::NotAFileReason(kind));
+}
+
+void TForm1::OpenCurrentFile(QObject* sender)
+{
     const std::string path = resolvedName(CurrentFile);
-    if (!platform::FileExists(path))
+    if (platform::KindOfFile(path) == platform::FileKind::Missing) {
+        // Whatever has that name by the time of the first save was not read here.
+        m_nameConfirmed = false;
         return;
+    }
+    try {
+        refuseOtherThanFile(path);
+    } catch (...) {
+        m_loadIncomplete = true;
+        throw;
+    }
 
     // A file damaged part-way keeps what was read; the error is reported once the tree and the
     // title show that part.
@@ -143,6 +213,9 @@ void TForm1::file_openClick(QObject* sender)
     }
     UpdateTitle();
     Modified = false;
+    // What was not read in full is never written over without the user choosing it again.
+    m_loadIncomplete = failure || !HasCollectionMagic(path);
+    m_nameConfirmed = true;
     if (failure)
         std::rethrow_exception(failure);
 }
@@ -150,45 +223,66 @@ void TForm1::file_openClick(QObject* sender)
 void TForm1::saveCollection(const std::string& fileName)
 {
     const std::string path = resolvedName(fileName);
-    platform::SaveFile file(path);
-    file.SetBackupName(path + ".bak");
-    TreeView->SaveToStream(file.Stream());
-    file.Commit();
+    // The new content is written in full and the backup made before the new file takes the old
+    // one's place, so a failed save leaves the file and its backup as they were.
+    const std::string backupFailure = SaveToFileWithBackup(TreeView->Items(), path);
+    if (!backupFailure.empty())
+        showErrorMessage(formatMessage(KeptText("NoBackup"), path + ".bak") + "\r\n" + backupFailure);
+}
+
+bool TForm1::saveDocument()
+{
+    if (m_loadIncomplete)
+        return saveDocumentAs(platform::ProgramRelativeName(CurrentFile), true);
+    if (CurrentFile.empty())
+        return saveDocumentAs("Untitled.PLV", true);
+    if (!m_nameConfirmed && platform::KindOfFile(resolvedName(CurrentFile)) != platform::FileKind::Missing) {
+        const std::string text =
+            KeptText("ReplaceFile") + "\r\n" + platform::ProgramRelativeName(CurrentFile) + " ?";
+        if (modalQuestions().messageBox(nullptr, menuText(file_save), text, MessageButtons::YesNo,
+                                        MessageIcon::None) != MessageAnswer::Yes)
+            return false;
+    }
+    saveCollection(CurrentFile);
+    m_nameConfirmed = true;
+    Modified = false;
+    return true;
+}
+
+bool TForm1::saveDocumentAs(const std::string& proposed, bool relative)
+{
+    PrepareFileDialog(TFileDialogMode::Save);
+    SaveDialog.fileName = proposed;
+    const std::optional<std::string> chosen = executeFileDialog(TFileDialogMode::Save);
+    if (!chosen)
+        return false;
+    // A failed save leaves the name the collection had: the next start must not open the file
+    // that could not be written.
+    const std::string previous = CurrentFile;
+    CurrentFile = relative ? platform::ProgramRelativeName(*chosen) : *chosen;
+    UpdateTitle();
+    try {
+        saveCollection(CurrentFile);
+    } catch (...) {
+        CurrentFile = previous;
+        UpdateTitle();
+        throw;
+    }
+    m_loadIncomplete = false;
+    m_nameConfirmed = true;
+    Modified = false;
+    return true;
 }
 
 void TForm1::file_saveClick()
 {
-    PrepareFileDialog(TFileDialogMode::Save);
-    SaveDialog.fileName = CurrentFile;
-    if (CurrentFile.empty()) {
-        SaveDialog.fileName = "Untitled.PLV";
-        const std::optional<std::string> chosen = executeFileDialog(TFileDialogMode::Save);
-        if (!chosen)
-            return;
-        CurrentFile = platform::ProgramRelativeName(*chosen);
-        UpdateTitle();
-    }
-    // The new content is written in full before the old file becomes the backup, so a failed
-    // save leaves the file and its backup as they were, and the collection stays modified.
-    saveCollection(CurrentFile);
-    Modified = false;
+    saveDocument();
 }
 
 void TForm1::file_saveasClick()
 {
-    PrepareFileDialog(TFileDialogMode::Save);
-    SaveDialog.fileName = platform::ProgramRelativeName(CurrentFile);
-    const std::optional<std::string> chosen = executeFileDialog(TFileDialogMode::Save);
-    if (!chosen)
+    if (!saveDocumentAs(platform::ProgramRelativeName(CurrentFile), false))
         return;
-    CurrentFile = *chosen;
-    try {
-        file_saveClick();
-    } catch (...) {
-        UpdateTitle();
-        throw;
-    }
-    UpdateTitle();
     WriteUserString(SettingsKey, "LastFile", CurrentFile);
 }
 

@@ -16,14 +16,15 @@
 namespace {
 
 // The texts kept for the other windows and messages, in the order they are looked up.
-constexpr std::array<const char*, 36> kKeptTextKeys = {
+constexpr std::array<const char*, 40> kKeptTextKeys = {
     "Cancel", "Apply", "URL", "Description", "ClipBoardHook", "Run", "AutoRun", "RunMinimize",
     "LoadLastFile", "ControlOptions", "HookHTTP", "HookFTP", "HookMailTo", "HookFiles",
     "AboutUpdate", "AboutHome", "AboutMail2Author", "LinkCollections", "AllFiles",
     "NewCollectionName", "Category", "Confirmation", "SureToDeleteCategory", "SureToDeleteLink",
     "Install", "Uninstall", "UninstallComplete", "CreateShortcutOnDesktop",
     "CreateShortcutInQuickLaunch", "AssociateWithPelvor", "NotSaved", "CategoryRequired",
-    "BookmarkFiles", "ImportDone", "FirstCategory", "InvalidMask"};
+    "BookmarkFiles", "ImportDone", "CollectionNameRequired", "ReplaceFile", "NoBackup",
+    "CollectionMissing", "FirstCategory", "InvalidMask"};
 
 const std::string kEmpty;
 

@@ -45,6 +45,15 @@ void TForm1::OnMinimize()
     m_trayWatch->start();
 }
 
+void TForm1::StartOutOfSight()
+{
+    ShowMainForm = false;
+    if (!CanHideInTray())
+        showMinimized();
+    // The tray may go away, or come only later: the window follows it as after a minimise.
+    m_trayWatch->start();
+}
+
 void TForm1::OnRestore()
 {
     m_trayWatch->stop();

@@ -1,5 +1,6 @@
 #include "model/CollectionFile.h"
 
+#include "model/CollectionFormat.h"
 #include "model/TTovTreeNodes.h"
 #include "model/TTovTreeStrings.h"
 #include "platform/Errors.h"
@@ -20,14 +21,34 @@ void LoadFromFile(TTovTreeNodes& nodes, const std::string& fileName)
     TTovTreeStrings(nodes).LoadTreeFromStream(in, fileName);
 }
 
+bool HasCollectionMagic(const std::string& fileName)
+{
+    if (platform::KindOfFile(fileName) != platform::FileKind::Regular)
+        return false;
+    std::ifstream in(fileName, std::ios::binary);
+    char magic[kCollectionMagic.size()] = {};
+    return in.read(magic, sizeof magic) && std::string_view(magic, sizeof magic) == kCollectionMagic;
+}
+
 void LoadFromStream(TTovTreeNodes& nodes, std::istream& in)
 {
     TTovTreeStrings(nodes).LoadTreeFromStream(in);
 }
 
-void SaveToFile(const TTovTreeNodes& nodes, const std::string& fileName)
+namespace {
+
+std::string save(const TTovTreeNodes& nodes, const std::string& fileName, bool withBackup)
 {
     platform::SaveFile file(fileName);
+    // Beside the file written, so that the backup and the file share one file system. A file
+    // that holds no category (written from a collection that was never read, say) never takes
+    // the place of a backup.
+    const std::string backup = file.Path() + ".bak";
+    std::error_code error;
+    const auto size = std::filesystem::file_size(file.Path(), error);
+    const bool emptyFile = !error && size <= kCollectionMagic.size();
+    if (withBackup && !(emptyFile && platform::KindOfFile(backup) != platform::FileKind::Missing))
+        file.SetBackupName(backup);
     try {
         SaveToStream(nodes, file.Stream());
     } catch (const EWriteError&) {
@@ -35,6 +56,19 @@ void SaveToFile(const TTovTreeNodes& nodes, const std::string& fileName)
         throw EWriteError("Cannot write file " + fileName + ": " + platform::LastSystemError());
     }
     file.Commit();
+    return file.BackupFailure();
+}
+
+} // namespace
+
+void SaveToFile(const TTovTreeNodes& nodes, const std::string& fileName)
+{
+    save(nodes, fileName, false);
+}
+
+std::string SaveToFileWithBackup(const TTovTreeNodes& nodes, const std::string& fileName)
+{
+    return save(nodes, fileName, true);
 }
 
 void SaveToStream(const TTovTreeNodes& nodes, std::ostream& out)

@@ -13,8 +13,17 @@ class TTovTreeNodes;
 void LoadFromFile(TTovTreeNodes& nodes, const std::string& fileName);
 void LoadFromStream(TTovTreeNodes& nodes, std::istream& in);
 
+// Whether the file begins with the collection file's magic: one without it loads as an empty
+// collection after the "Invalid format" box, and is no collection to write over.
+bool HasCollectionMagic(const std::string& fileName);
+
 // Writes through a temporary file that replaces the target only when it is complete: on any
 // failure the old file is untouched. Raises EFCreateError "Cannot create file %s" when the
 // file cannot be created, EWriteError when the write does not complete.
 void SaveToFile(const TTovTreeNodes& nodes, const std::string& fileName);
+// The same, keeping the file's previous content as its backup, the name of the file written
+// (a symbolic link's target) followed by ".bak". A backup that cannot be made does not stop
+// the save: the result is then the system's reason, empty when the backup was made or none was
+// needed.
+std::string SaveToFileWithBackup(const TTovTreeNodes& nodes, const std::string& fileName);
 void SaveToStream(const TTovTreeNodes& nodes, std::ostream& out);

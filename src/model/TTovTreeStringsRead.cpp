@@ -243,9 +243,18 @@ void TTovTreeStrings::LoadTreeFromStream(std::istream& in, std::string_view sour
         reader.MeasurePairs(links, addressBytes, descriptionBytes);
         addresses.Reserve(links, addressBytes);
         descriptions.Reserve(links, descriptionBytes);
-        for (std::int32_t i = 0; i < links; ++i) {
-            reader.ReadString("a link address", [&](std::string_view text) { addresses.Add(text); });
-            reader.ReadString("a link description", [&](std::string_view text) { descriptions.Add(text); });
+        try {
+            for (std::int32_t i = 0; i < links; ++i) {
+                reader.ReadString("a link address", [&](std::string_view text) { addresses.Add(text); });
+                reader.ReadString("a link description",
+                                  [&](std::string_view text) { descriptions.Add(text); });
+            }
+        } catch (...) {
+            // A link whose description is missing is dropped: the two lists stay the same length,
+            // so that what was read can be shown and saved.
+            if (addresses.Count() > descriptions.Count())
+                addresses.Delete(addresses.Count() - 1);
+            throw;
         }
         const std::int32_t children = reader.ReadCount("child count", kMinRecordSize);
         if (children > 0)

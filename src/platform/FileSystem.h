@@ -13,9 +13,26 @@ inline constexpr char PathDelim = '\\';
 inline constexpr char PathDelim = '/';
 #endif
 
-// Creates an empty file with a fresh name in the folder of `path` and returns its name;
-// returns an empty string when the folder does not let us create one.
+// Creates an empty file with a fresh name in the folder of `path`, `<name>.XXXXXX.tmp`, and
+// returns its name; returns an empty string when the folder does not let us create one.
 std::string MakeTempFileBeside(const std::string& path);
+
+// Removes the temporary files that saves of `path` killed before they finished left beside it
+// (the names MakeTempFileBeside gives), except `keep`.
+void RemoveOrphanTemporaries(const std::string& path, const std::string& keep);
+
+// What a name stands for, links followed.
+enum class FileKind { Missing, Regular, Folder, Other };
+FileKind KindOfFile(const std::string& path);
+
+// Why a file of that kind cannot be read or written as a file: "it is a folder", "it is not a
+// regular file (a device, a named pipe or a socket)"; empty for a regular or missing file.
+std::string NotAFileReason(FileKind kind);
+
+// Makes `to` hold what `from` holds without touching `from`: a hard link where the file system
+// allows one, otherwise a copy; `to` is replaced. False, with the system's reason in `reason`,
+// when neither works.
+bool LinkOrCopyFile(const std::string& from, const std::string& to, std::string& reason);
 
 // Makes the content of a closed file durable before it replaces another.
 bool SyncFile(const std::string& path);
@@ -31,6 +48,9 @@ bool ReplaceFile(const std::string& from, const std::string& to);
 // links; on Windows also a link to a missing file), which a save then refuses.
 std::string ResolveSaveTarget(const std::string& path);
 
+// Whether the folder takes a new file: one is created there and removed again.
+bool FolderTakesNewFiles(const std::string& folder);
+
 // Whether an existing file's own settings forbid writing it: on Linux no write permission for
 // this user in its mode, also for the superuser, who may write anything; on Windows the
 // read-only attribute. A missing file is not write-protected.
@@ -42,6 +62,11 @@ std::string LastSystemError();
 // Whether a file (not a folder) of that name exists; a relative name is taken from the working
 // directory.
 bool FileExists(const std::string& path);
+
+// The user's documents folder, where new collections go when the program folder takes no file:
+// XDG_DOCUMENTS_DIR (the variable, else user-dirs.dirs), else the home folder, on Linux; the
+// Documents folder of the user's profile on Windows. No separator at its end.
+std::string DocumentsFolder();
 
 // The full name of the running program's executable file.
 std::string ExecutablePath();

@@ -5,23 +5,54 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 
 namespace platform {
 
+namespace {
+
+// Writes `bytes` over the file's content and makes them durable; the system's reason on failure.
+std::string overwrite(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out.is_open())
+        return LastSystemError();
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.flush();
+    std::string reason = out ? std::string() : LastSystemError();
+    out.close();
+    if (reason.empty() && out.fail())
+        reason = LastSystemError();
+    if (reason.empty() && !SyncFile(path))
+        reason = LastSystemError();
+    return reason;
+}
+
+} // namespace
+
 SaveFile::SaveFile(std::string path) : m_path(ResolveSaveTarget(path))
 {
-    // A folder, or a file the user may not write, is no file to create: it stays as it is.
-    std::error_code error;
-    if (m_path.empty() || std::filesystem::is_directory(m_path, error) || IsWriteProtected(m_path))
-        throw EFCreateError(formatMessage("Cannot create file %s", path));
+    const auto refuse = [&](const std::string& reason) {
+        throw EFCreateError(formatMessage("Cannot create file %s", path) + ": " + reason);
+    };
+    if (m_path.empty())
+        refuse("the symbolic link leads nowhere that can be written");
+    // A folder, a device or a pipe stays what it is: writing through one would replace it by a
+    // plain file, or feed a device the collection.
+    const FileKind kind = KindOfFile(m_path);
+    if (kind == FileKind::Folder || kind == FileKind::Other)
+        refuse(NotAFileReason(kind));
+    if (kind == FileKind::Regular && IsWriteProtected(m_path))
+        refuse(LastSystemError());
     m_tempPath = MakeTempFileBeside(m_path);
     if (!m_tempPath.empty())
         m_stream.open(m_tempPath, std::ios::binary | std::ios::trunc);
     if (m_tempPath.empty() || !m_stream.is_open()) {
-        // The folder refused the file (it is missing, or may not be written): say why.
         const std::string reason = LastSystemError();
         discard();
-        throw EFCreateError(formatMessage("Cannot create file %s", path) + ": " + reason);
+        if (kind != FileKind::Regular)
+            refuse(reason);
+        m_inPlace = true;
     }
 }
 
@@ -31,8 +62,18 @@ SaveFile::~SaveFile()
         discard();
 }
 
+void SaveFile::fail(const std::string& reason)
+{
+    discard();
+    throw EWriteError("Cannot write file " + m_path + ": " + reason);
+}
+
 void SaveFile::Commit()
 {
+    if (m_inPlace) {
+        commitInPlace();
+        return;
+    }
     std::string reason;
     m_stream.flush();
     if (!m_stream)
@@ -42,25 +83,63 @@ void SaveFile::Commit()
         reason = LastSystemError();
     if (reason.empty() && !SyncFile(m_tempPath))
         reason = LastSystemError();
-    if (reason.empty()) {
-        CopyAccessRights(m_path, m_tempPath);
-        bool rotated = false;
-        if (!m_backupPath.empty() && FileExists(m_path)) {
-            if (ReplaceFile(m_path, m_backupPath))
-                rotated = true;
-            else
-                reason = LastSystemError();
-        }
-        if (reason.empty() && !ReplaceFile(m_tempPath, m_path)) {
-            reason = LastSystemError();
-            // Put the previous content back where it was.
-            if (rotated)
-                ReplaceFile(m_backupPath, m_path);
-        }
+    if (!reason.empty())
+        fail(reason);
+    CopyAccessRights(m_path, m_tempPath);
+    makeBackup();
+    // The one step that puts the new content in place: a reader, or a crash, finds either the old
+    // file or the new one under the name.
+    if (!ReplaceFile(m_tempPath, m_path))
+        fail(LastSystemError());
+    m_tempPath.clear();
+    m_committed = true;
+    RemoveOrphanTemporaries(m_path, {});
+}
+
+void SaveFile::makeBackup()
+{
+    if (m_backupPath.empty() || KindOfFile(m_path) != FileKind::Regular)
+        return;
+    // Made under a temporary name and renamed over the old backup, so that a folder or a
+    // protected file in the backup's place stays as it is and the old backup is never half gone.
+    const std::string copy = MakeTempFileBeside(m_path);
+    if (copy.empty()) {
+        m_backupFailure = LastSystemError();
+        return;
     }
+    if (!LinkOrCopyFile(m_path, copy, m_backupFailure)) {
+        std::remove(copy.c_str());
+        return;
+    }
+    const FileKind existing = KindOfFile(m_backupPath);
+    if (existing == FileKind::Folder || existing == FileKind::Other) {
+        m_backupFailure = NotAFileReason(existing);
+    } else if (!ReplaceFile(copy, m_backupPath)) {
+        m_backupFailure = LastSystemError();
+    } else {
+        return;
+    }
+    std::remove(copy.c_str());
+}
+
+void SaveFile::commitInPlace()
+{
+    std::string old;
+    {
+        std::ifstream in(m_path, std::ios::binary);
+        if (!in.is_open())
+            fail(LastSystemError());
+        old.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (in.bad())
+            fail(LastSystemError());
+    }
+    // No file can be made in the folder, so neither can a backup.
+    if (!m_backupPath.empty())
+        m_backupFailure = "the folder takes no new file";
+    const std::string reason = overwrite(m_path, m_memory.str());
     if (!reason.empty()) {
-        discard();
-        throw EWriteError("Cannot write file " + m_path + ": " + reason);
+        overwrite(m_path, old);
+        fail(reason);
     }
     m_committed = true;
 }

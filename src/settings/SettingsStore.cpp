@@ -15,7 +15,7 @@ struct FlagEntry
 constexpr std::array<FlagEntry, SettingsFlagCount> kFlags = {{
     {"AutoRun", false},
     {"RunMinimize", false},
-    {"OpenLastFile", false},
+    {"OpenLastFile", true},
     {"ClipboardHook", true},
     {"ClipboardHookHTTP", true},
     {"ClipboardHookFTP", true},

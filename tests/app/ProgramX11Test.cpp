@@ -348,3 +348,53 @@ TEST_F(ProgramWithoutTrayX11Test, SecureAddressCopiedWhileMinimisedIsFiledIntoAn
     ASSERT_EQ(links.Count(), 1);
     EXPECT_EQ(links[0], "https://copied.example/page");
 }
+
+// Started in the tray from a folder of the user's with a relative file name: the window follows
+// the tray out of sight, minimised while no tray is there, back into one that comes again.
+TEST_F(ProgramX11Test, StartedInTheTrayFollowsTheTrayAndOpensARelativeName)
+{
+    const std::filesystem::path folder = m_home.path() / "docs";
+    std::filesystem::create_directory(folder);
+    const std::string collection = (folder / "work.plv").string();
+    {
+        TTovTreeNodes nodes;
+        nodes.AddChild(nullptr, "Work");
+        SaveToFile(nodes, collection);
+        testing_support::ScopedEnvironment registry("PELVOR_REGISTRY", m_home.path() / "registry");
+        CreateUserKey(SettingsKey);
+        WriteUserFlag(SettingsKey, "RunMinimize", true);
+        WriteUserString(SettingsKey, "LastFile", "");
+    }
+    m_program.setWorkingDirectory(QString::fromStdString(folder.string()));
+    startProgram({QStringLiteral("work.plv")});
+    const std::string title = "Кламбир v1.4 - " + collection;
+    // Only the tray icon shows.
+    QThread::msleep(1500);
+    EXPECT_EQ(m_program.state(), QProcess::Running);
+    EXPECT_TRUE(visibleWindows().empty());
+
+    // The tray goes away: the window stays within reach, minimised on the taskbar, titled with
+    // the relative name made whole.
+    m_tray.terminate();
+    ASSERT_TRUE(m_tray.waitForFinished(3000));
+    std::string window;
+    const auto state = [&] { return run("xprop -id " + window + " WM_STATE 2>/dev/null"); };
+    const auto iconic = [&] { return state().find("Iconic") != std::string::npos; };
+    ASSERT_TRUE(waitFor(
+        [&] {
+            window = run("xdotool search --name '^" + title + "$' 2>/dev/null | head -1");
+            return !window.empty() && iconic();
+        },
+        8000))
+        << "the window was lost with the tray";
+
+    // A tray comes: the window goes into it again, and a double click on the icon brings it back.
+    m_tray.start(m_tray.program(), m_tray.arguments());
+    ASSERT_TRUE(m_tray.waitForStarted());
+    EXPECT_TRUE(waitFor([&] { return !iconic(); }, 8000)) << "the window stayed on the taskbar: " << state();
+    if (const char* shot = std::getenv("PELVOR_TRAY_SCREENSHOT"))
+        run("import -window root '" + std::string(shot) + "'");
+    QThread::msleep(500);
+    run("xdotool mousemove 12 12 click --repeat 2 --delay 100 1");
+    ASSERT_TRUE(waitFor([&] { return !visibleWindow(title).empty(); })) << "the window did not come back";
+}

@@ -7,6 +7,7 @@
 #include "settings/SettingsKey.h"
 #include "settings/TovTools.h"
 #include "setup/SetupScript.h"
+#include "support/SystemHelpers.h"
 
 #include "controls/QtText.h"
 
@@ -57,14 +58,15 @@ protected:
 
 } // namespace
 
-TEST_F(StartUpTest, FirstRunShowsTheMainWindowWithTheArgumentNamedButNotOpened)
+TEST_F(StartUpTest, FirstRunOpensTheArgumentAfterSetup)
 {
     const auto setupShown = onSetupWindow([](TForm3& setup) { setup.bInsOk->click(); });
     EXPECT_EQ(start({programFile("argument.plv")}), std::nullopt);
     EXPECT_TRUE(*setupShown);
     EXPECT_TRUE(ShowMainForm);
     EXPECT_TRUE(Form1->isVisible());
-    EXPECT_EQ(opened(), "(nothing)");
+    EXPECT_EQ(opened(), "Argument") << "the title and the tree show the same file";
+    EXPECT_FALSE(Modified);
     EXPECT_EQ(CurrentFile, programFile("argument.plv"));
     EXPECT_EQ(title(), "Кламбир v1.4 - argument.plv");
     EXPECT_TRUE(UserKeyExists(SettingsKey)) << "written by the setup window's OK";
@@ -99,14 +101,59 @@ TEST_F(StartUpTest, ArgumentNamingNoFileLeavesTheLastFile)
     EXPECT_EQ(opened(), "Last");
 }
 
-TEST_F(StartUpTest, MissingLastFileIsNotReportedAndStaysNamed)
+TEST_F(StartUpTest, MissingLastFileIsReportedAndStaysNamed)
 {
     storeLastFile("gone.plv");
+    questions.answerMessage(MessageAnswer::Ok);
     start();
     EXPECT_EQ(opened(), "(nothing)");
     EXPECT_EQ(CurrentFile, "gone.plv");
     EXPECT_EQ(title(), "Кламбир v1.4 - gone.plv");
-    EXPECT_TRUE(questions.asked.empty());
+    ASSERT_EQ(questions.asked.size(), 1u);
+    EXPECT_EQ(questions.asked[0].text, "CollectionMissing (en)\r\n" + programFile("gone.plv"));
+}
+
+TEST_F(StartUpTest, RelativeArgumentIsTakenFromTheFolderTheProgramStartedIn)
+{
+    storeLastFile("last.plv");
+    const testing_support::TempDir elsewhere;
+    TTovTreeNodes nodes;
+    nodes.AddChild(nullptr, "Relative");
+    SaveToFile(nodes, elsewhere.file("work.plv"));
+    std::filesystem::current_path(elsewhere.path());
+    start({"work.plv"});
+    EXPECT_EQ(opened(), "Relative");
+    EXPECT_EQ(CurrentFile, elsewhere.file("work.plv"));
+}
+
+TEST_F(StartUpTest, LastFileIsOpenedOnlyWhenTheOptionSaysSo)
+{
+    storeLastFile("last.plv");
+    WriteUserFlag(SettingsKey, "OpenLastFile", false);
+    start();
+    EXPECT_EQ(opened(), "(nothing)");
+    EXPECT_EQ(CurrentFile, "");
+    EXPECT_EQ(title(), "Кламбир v1.4 - Untitled.PLV");
+}
+
+TEST_F(StartUpTest, ArgumentThatIsNoFileIsReportedNotWaitedOn)
+{
+    storeLastFile("last.plv");
+    std::vector<std::string> names = {programFile("folder.plv")};
+    std::filesystem::create_directory(names[0]);
+    if (testing_support::MakeNamedPipe(programFile("pipe.plv")))
+        names.push_back(programFile("pipe.plv"));
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        windows.DialogForm.reset();
+        windows.MainForm.reset();
+        questions.answerMessage(MessageAnswer::Ok);
+        EXPECT_EQ(start({name}), std::nullopt);
+        EXPECT_EQ(questions.asked.back().icon, MessageIcon::Error);
+        EXPECT_NE(questions.asked.back().text.find(name), std::string::npos) << questions.asked.back().text;
+        EXPECT_EQ(opened(), "(nothing)");
+        EXPECT_TRUE(Form1->isVisible());
+    }
 }
 
 TEST_F(StartUpTest, DamagedLastFileIsReportedAndStartUpGoesOn)

@@ -70,7 +70,8 @@ TEST_F(OptionsPanel, InitialStatesAreTheDefaultSettings)
 {
     EXPECT_FALSE(dialog->cbRAuto->isChecked());
     EXPECT_FALSE(dialog->cbRMin->isChecked());
-    EXPECT_FALSE(dialog->cbROpen->isChecked());
+    // Start-up reopens the last collection unless the user unticks this.
+    EXPECT_TRUE(dialog->cbROpen->isChecked());
     for (QCheckBox* box :
          {dialog->cbControls, dialog->cbCHTTP, dialog->cbCFTP, dialog->cbCMail, dialog->cbCFiles})
         EXPECT_TRUE(box->isChecked()) << text(box->objectName());

@@ -3,10 +3,13 @@
 #include "model/TTovTreeNodes.h"
 #include "platform/Errors.h"
 #include "platform/Text.h"
+#include "support/SystemHelpers.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <streambuf>
@@ -170,6 +173,34 @@ TEST(Export, AFailingWriteRaises)
     TTovTreeNodes nodes;
     fillCollection(nodes);
     EXPECT_THROW(ExportBookmarks(nodes, out, BookmarkFormat::Xbel), EWriteError);
+}
+
+TEST(Export, AWriteTheSystemRefusesNamesTheFileAndTheReason)
+{
+    if (!testing_support::FileSizeLimit::Available())
+        GTEST_SKIP() << "this system cannot limit the size of a file";
+    TTovTreeNodes nodes;
+    TTovTreeNode* category = nodes.AddChild(nullptr, "many");
+    for (int i = 0; i < 2000; ++i)
+        addLink(category, "http://example.com/" + std::to_string(i), "link " + std::to_string(i));
+    TempDir dir;
+    for (const char* name : {"b.html", "b.xbel"}) {
+        SCOPED_TRACE(name);
+        const std::string file = dir.file(name);
+        testing_support::WriteFile(file, "previous");
+        std::string message;
+        {
+            // As on a full disk: the system lets no file grow past 1000 bytes.
+            testing_support::FileSizeLimit limit(1000);
+            try {
+                ExportBookmarks(nodes, file);
+            } catch (const EWriteError& error) {
+                message = error.what();
+            }
+        }
+        EXPECT_EQ(message, "Cannot write file " + file + ": " + std::strerror(EFBIG));
+        EXPECT_EQ(ReadFile(file), "previous");
+    }
 }
 
 TEST(Export, InputsFoundByFuzzingReadBackFromTheirExport)

@@ -46,7 +46,9 @@ const char* const kKeys[] = {
     "MOptions", "MOptionsSettings", "MOptionsLanguage",
     "MHelp", "MHelpManual", "MHelpAbout",
     "MPopupRestore",
-    "BookmarkFiles", "ImportDone", "CategoryRequired", "FirstCategory", "InvalidMask",
+    "BookmarkFiles", "ImportDone", "CategoryRequired",
+    "CollectionNameRequired", "ReplaceFile", "NoBackup", "CollectionMissing",
+    "FirstCategory", "InvalidMask",
 };
 
 void PrintTo(const ShippedFile& file, std::ostream* out)

@@ -58,7 +58,8 @@ ProgramFixture::Entries ProgramFixture::languageEntries(const std::string& tag)
         "AllFiles", "NewCollectionName", "Category", "Confirmation", "SureToDeleteCategory",
         "SureToDeleteLink", "Install", "Uninstall", "UninstallComplete",
         "CreateShortcutOnDesktop", "CreateShortcutInQuickLaunch", "AssociateWithPelvor",
-        "NotSaved", "BookmarkFiles", "ImportDone", "FirstCategory", "InvalidMask"};
+        "NotSaved", "BookmarkFiles", "ImportDone", "CollectionNameRequired", "ReplaceFile",
+        "NoBackup", "CollectionMissing", "FirstCategory", "InvalidMask"};
     static const char* const kMenus[] = {
         "MFile", "MFileNew", "MFileOpen", "MFileSave", "MFileSaveAs", "MFileImport", "MFileExport",
         "MFileExit", "MEdit",

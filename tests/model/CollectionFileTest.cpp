@@ -334,3 +334,32 @@ TEST(CollectionFile, DeepNestingIsReadWrittenAndFreedWithoutRecursion)
     EXPECT_EQ(nodes.Count(), 1);
     load(nodes, bytes);
 }
+
+// A file cut anywhere loads what came before the cut, and what was loaded can be saved: a link
+// whose description was cut off is dropped, so no category's two lists differ in length.
+TEST(CollectionFile, AFileCutAnywhereLeavesListsOfOneLengthThatCanBeSaved)
+{
+    TTovTreeNodes full;
+    buildExample(full);
+    for (TTovTreeNode* node = full.GetFirstNode(); node; node = node->GetNext()) {
+        node->LinkAddresses().Add("http://cut.example/" + node->Text());
+        node->LinkDescriptions().Add("a description long enough to be cut in " + node->Text());
+    }
+    std::ostringstream written;
+    SaveToStream(full, written);
+    const std::string bytes = written.str();
+    for (std::size_t length = 5; length < bytes.size(); ++length) {
+        SCOPED_TRACE(length);
+        TTovTreeNodes nodes;
+        std::istringstream in(bytes.substr(0, length));
+        try {
+            LoadFromStream(nodes, in);
+        } catch (const EReadError&) {
+            // Cut inside a record: reported, and what came before stays.
+        }
+        for (TTovTreeNode* node = nodes.GetFirstNode(); node; node = node->GetNext())
+            ASSERT_EQ(node->LinkAddresses().Count(), node->LinkDescriptions().Count()) << node->Text();
+        std::ostringstream again;
+        EXPECT_NO_THROW(SaveToStream(nodes, again));
+    }
+}

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,5 +65,54 @@ private:
     std::uint64_t m_saved = 0;
     void (*m_savedHandler)(int) = nullptr;
 };
+
+// Runs `task` with an ordinary user's rights: as it is where the process has them, in a child
+// process that gave up the superuser's (who may write into any folder) where it has not. The
+// task's result, or nothing where that cannot be arranged. The task must not use assertions.
+std::optional<std::string> AsOrdinaryUser(const std::function<std::string()>& task);
+
+// Lets the ordinary user of AsOrdinaryUser into the folder and everything in it.
+void OpenToOrdinaryUser(const std::string& folder);
+
+// A file system of the given size on the folder for the object's lifetime, so that writing
+// past it fails as on a full disk; Mounted() is false where this process may not mount one.
+class SmallFileSystem
+{
+public:
+    SmallFileSystem(const std::string& folder, std::uint64_t bytes);
+    ~SmallFileSystem();
+    SmallFileSystem(const SmallFileSystem&) = delete;
+    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+    bool Mounted() const { return m_mounted; }
+
+private:
+    std::string m_folder;
+    bool m_mounted = false;
+};
+
+// Runs `task` in a child process and kills it after the given number of microseconds (or
+// lets it finish); returns whether it was killed, nothing where no child can be made.
+std::optional<bool> KillDuring(const std::function<void()>& task, int microseconds);
+
+// Keeps every process from making files in the folder while the object lives, the superuser
+// included where it may mount (a read-only view of the folder over itself); Active() is false
+// where neither can be arranged.
+class ReadOnlyFolder
+{
+public:
+    explicit ReadOnlyFolder(const std::string& folder);
+    ~ReadOnlyFolder();
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+    bool Active() const { return m_active; }
+
+private:
+    std::string m_folder;
+    bool m_mounted = false;
+    bool m_active = false;
+};
+
+// Whether two existing names lie on different file systems.
+bool OnDifferentFileSystems(const std::string& a, const std::string& b);
 
 } // namespace testing_support

@@ -1,3 +1,4 @@
+#include "support/SystemHelpers.h"
 #include "support/TestEnvironment.h"
 #include "tools/PlvToolRun.h"
 
@@ -98,4 +99,47 @@ TEST(PlvToolExchange, FailuresWriteNothing)
         EXPECT_FALSE(std::filesystem::exists(dir.file(c.output)));
     }
     EXPECT_NE(run({"help"}).err.find("plvtool import [--format html|xbel] FILE OUT.plv"), std::string::npos);
+}
+
+// A device or a named pipe in the place of the output is no file to replace: every writer
+// refuses it and leaves it what it is.
+TEST(PlvToolExchange, EveryWriterRefusesAnOutputThatIsNoFile)
+{
+    TempDir dir;
+    ASSERT_EQ(
+        run({"copy", std::string(PELVOR_TEST_DATA) + "/collections/example.plv", dir.file("in.plv")}).code,
+        0);
+    struct Target
+    {
+        std::string name;
+        std::string reason;
+    };
+    std::vector<Target> targets = {{dir.file("folder.out"), "it is a folder"}};
+    std::filesystem::create_directory(dir.file("folder.out"));
+    if (testing_support::MakeNamedPipe(dir.file("pipe.out")))
+        targets.push_back({dir.file("pipe.out"), "not a regular file"});
+    if (testing_support::MakeSymbolicLink("/dev/null", dir.file("null.out")))
+        targets.push_back({dir.file("null.out"), "not a regular file"});
+    for (const Target& target : targets) {
+        const std::vector<std::vector<std::string>> commands = {
+            {"copy", dir.file("in.plv"), target.name},
+            {"import", "--format", "html", kData + "firefox.html", target.name},
+            {"export", "--format", "html", dir.file("in.plv"), target.name},
+            {"export", "--format", "xbel", dir.file("in.plv"), target.name},
+        };
+        for (const auto& command : commands) {
+            SCOPED_TRACE(command[0] + " " + target.name);
+            const Result r = run(command);
+            EXPECT_EQ(r.code, 1);
+            EXPECT_EQ(r.err.rfind("plvtool: Cannot create file " + target.name + ": ", 0), 0u) << r.err;
+            EXPECT_NE(r.err.find(target.reason), std::string::npos) << r.err;
+        }
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(dir.file("folder.out")));
+    if (std::filesystem::exists(dir.file("pipe.out"))) {
+        EXPECT_TRUE(std::filesystem::is_fifo(dir.file("pipe.out")));
+    }
+    if (testing_support::IsSymbolicLink(dir.file("null.out"))) {
+        EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+    }
 }

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <sstream>
 
 using testing_support::ReadFile;
@@ -96,7 +99,8 @@ TEST(PlvTool, CopyWritesTheSameBytes)
     testing_support::MakeReadOnly(dir.file("ro.plv"));
     r = run({"copy", kExample, dir.file("ro.plv")});
     EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.err, "plvtool: Cannot create file " + dir.file("ro.plv") + "\n");
+    EXPECT_EQ(r.err,
+              "plvtool: Cannot create file " + dir.file("ro.plv") + ": " + std::strerror(EACCES) + "\n");
     EXPECT_EQ(ReadFile(dir.file("ro.plv")), "kept");
 }
 

@@ -1,5 +1,6 @@
 #include "platform/linux/DesktopBridge.h"
 
+#include "platform/FileSystem.h"
 #include "platform/RegistryHive.h"
 #include "platform/Text.h"
 #include "platform/linux/DesktopEntry.h"
@@ -49,7 +50,7 @@ std::string withoutTrailingSlashes(std::string folder)
 
 // XDG_DESKTOP_DIR="$HOME/Desktop" in user-dirs.dirs: a path in double quotes, absolute or
 // starting with $HOME.
-std::string desktopFromUserDirs()
+std::string fromUserDirs(std::string_view variable)
 {
     const std::string file = ConfigHome() + "/user-dirs.dirs";
     std::string text;
@@ -62,10 +63,9 @@ std::string desktopFromUserDirs()
         rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
         while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
             line.remove_prefix(1);
-        constexpr std::string_view key = "XDG_DESKTOP_DIR=\"";
-        if (line.substr(0, key.size()) != key)
+        if (line.substr(0, variable.size()) != variable || line.substr(variable.size(), 2) != "=\"")
             continue;
-        line.remove_prefix(key.size());
+        line.remove_prefix(variable.size() + 2);
         const std::size_t close = line.find('"');
         if (close == std::string_view::npos)
             continue;
@@ -351,7 +351,7 @@ std::string DesktopFolder()
         if (!output.empty() && output.front() == '/' && output.find('\n') == std::string::npos)
             return withoutTrailingSlashes(output);
     }
-    if (std::string folder = desktopFromUserDirs(); !folder.empty())
+    if (std::string folder = fromUserDirs("XDG_DESKTOP_DIR"); !folder.empty())
         return withoutTrailingSlashes(folder);
     const std::string home = environment("HOME");
     return home.empty() ? std::string() : withoutTrailingSlashes(home) + "/Desktop";
@@ -437,3 +437,17 @@ std::unique_ptr<RegistryKey> Bridge(RegistryRoot root, std::string_view path,
 }
 
 } // namespace platform::desktop
+
+namespace platform {
+
+std::string DocumentsFolder()
+{
+    using namespace desktop;
+    if (std::string folder = environment("XDG_DOCUMENTS_DIR"); !folder.empty() && folder.front() == '/')
+        return withoutTrailingSlashes(folder);
+    if (std::string folder = fromUserDirs("XDG_DOCUMENTS_DIR"); !folder.empty())
+        return withoutTrailingSlashes(folder);
+    return withoutTrailingSlashes(environment("HOME"));
+}
+
+} // namespace platform

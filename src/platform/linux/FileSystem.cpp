@@ -12,10 +12,11 @@ namespace platform {
 
 std::string MakeTempFileBeside(const std::string& path)
 {
-    std::string pattern = path + ".XXXXXX";
+    // The ending tells the files a save makes from any the user keeps beside the collection.
+    std::string pattern = path + ".XXXXXX.tmp";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
-    const int fd = ::mkstemp(name.data());
+    const int fd = ::mkstemps(name.data(), 4);
     if (fd < 0)
         return {};
     ::close(fd);
@@ -76,9 +77,11 @@ bool IsWriteProtected(const std::string& path)
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0)
         return false;
-    if (::geteuid() == 0)
+    if (::geteuid() == 0) {
+        errno = EACCES;
         return (info.st_mode & 0222) == 0;
-    return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES;
+    }
+    return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EROFS);
 }
 
 std::string LastSystemError()

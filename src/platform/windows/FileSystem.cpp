@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 
@@ -31,7 +32,7 @@ std::string MakeTempFileBeside(const std::string& path)
     std::random_device source;
     std::mt19937 generator(source());
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string name = path + "." + hexName(generator());
+        const std::string name = path + "." + hexName(generator()) + ".tmp";
         const HANDLE file = ::CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                           FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file != INVALID_HANDLE_VALUE) {
@@ -105,8 +106,12 @@ std::string ResolveSaveTarget(const std::string& path)
 bool IsWriteProtected(const std::string& path)
 {
     const DWORD attributes = ::GetFileAttributesA(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY) &&
-           (attributes & FILE_ATTRIBUTE_READONLY);
+    const bool protectedFile = attributes != INVALID_FILE_ATTRIBUTES &&
+                               !(attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                               (attributes & FILE_ATTRIBUTE_READONLY);
+    if (protectedFile)
+        ::SetLastError(ERROR_ACCESS_DENIED);
+    return protectedFile;
 }
 
 std::string LastSystemError()
@@ -124,6 +129,18 @@ std::string LastSystemError()
                                 message.back() == '.'))
         message.pop_back();
     return message;
+}
+
+std::string DocumentsFolder()
+{
+    const char* profile = std::getenv("USERPROFILE");
+    if (!profile || !*profile)
+        return {};
+    const std::string documents = std::string(profile) + "\\Documents";
+    const DWORD attributes = ::GetFileAttributesA(documents.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return documents;
+    return profile;
 }
 
 std::string ExecutablePath()

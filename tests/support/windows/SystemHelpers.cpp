@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <cctype>
 #include <cstdlib>
 
 namespace testing_support {
@@ -110,6 +111,32 @@ FileSizeLimit::~FileSizeLimit() {}
 bool FileSizeLimit::Available()
 {
     return false;
+}
+
+std::optional<std::string> AsOrdinaryUser(const std::function<std::string()>& task)
+{
+    return task();
+}
+
+void OpenToOrdinaryUser(const std::string&) {}
+
+SmallFileSystem::SmallFileSystem(const std::string& folder, std::uint64_t) : m_folder(folder) {}
+
+SmallFileSystem::~SmallFileSystem() = default;
+
+std::optional<bool> KillDuring(const std::function<void()>&, int)
+{
+    return std::nullopt;
+}
+
+ReadOnlyFolder::ReadOnlyFolder(const std::string& folder) : m_folder(folder) {}
+
+ReadOnlyFolder::~ReadOnlyFolder() = default;
+
+bool OnDifferentFileSystems(const std::string& a, const std::string& b)
+{
+    return !a.empty() && !b.empty() &&
+           std::toupper(static_cast<unsigned char>(a[0])) != std::toupper(static_cast<unsigned char>(b[0]));
 }
 
 } // namespace testing_support
