@@ -25,7 +25,7 @@ if(PELVOR_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n")
 else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6widgets6, libqt6gui6, libqt6core6, libxml2, qt6-translations-l10n")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6widgets6, libqt6gui6, libqt6core6, libxml2, qt6-translations-l10n, libxcb1")
 endif()
 # The desktop integration runs these when they are there: the user's folders, the MIME and
 # desktop databases, trusted launchers.

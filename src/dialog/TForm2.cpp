@@ -210,6 +210,10 @@ void TForm2::FormActivate()
         m_applyHandler = ModifyMode ? &TForm2::ApplyMod : &TForm2::ApplyLink;
         fillCategories();
         ModifyMode = false;
+        // The category is chosen already; what is left to type is the address, or, when it is
+        // there (an offered copy, a link to change), the description.
+        QWidget* field = eAddress->text().isEmpty() ? static_cast<QWidget*>(eAddress) : eDesc;
+        field->setFocus(Qt::OtherFocusReason);
     }
 }
 
@@ -220,6 +224,12 @@ void TForm2::fillCategories()
         return;
     // Entry i stands for the category of absolute index i; the texts only show the way.
     const TTovTreeNodes& items = Form1->TreeView->Items();
+    // An empty collection offers the category that filing the first link makes.
+    if (items.Count() == 0) {
+        cbCategory->addItem(toQString(Form1->KeptText("FirstCategory")));
+        cbCategory->setCurrentIndex(0);
+        return;
+    }
     QStringList paths;
     paths.reserve(items.Count());
     for (TTovTreeNode* node = items.GetFirstNode(); node; node = node->GetNext())

@@ -93,9 +93,12 @@ private:
     bool applyPrefix();
     // The category the link panel's list has chosen; none when nothing is chosen.
     class TTovTreeNode* chosenCategory() const;
+    // The new category that takes the first link of an empty collection; none otherwise.
+    class TTovTreeNode* categoryForFirstLink();
     bool reportNoCategory();
     QCheckBox* flagControl(int flag) const;
     void reportLoadFailures(const std::vector<std::string>& failures);
+    std::string invalidMaskText(const std::string& mask) const;
 
     TApplyHandler m_applyHandler = nullptr;
     QSize m_cancelSize;

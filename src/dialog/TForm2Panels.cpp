@@ -104,6 +104,18 @@ TTovTreeNode* TForm2::chosenCategory() const
     return Form1->TreeView->Items()[index];
 }
 
+// Right after setup the collection has no category to file into: the first link makes one,
+// named as the category list showed it, last among the top-level categories and without icon.
+TTovTreeNode* TForm2::categoryForFirstLink()
+{
+    if (!Form1 || Form1->TreeView->Items().Count() != 0 || cbCategory->currentIndex() != 0)
+        return nullptr;
+    TTovTreeNode* category = Form1->TreeView->Items().AddChild(nullptr, fromQString(cbCategory->itemText(0)));
+    category->SetImageIndex(-1);
+    category->SetSelectedIndex(-1);
+    return category;
+}
+
 // With no category to file into, the link stays in the dialog and the user is told to choose
 // one; nothing typed is lost.
 bool TForm2::reportNoCategory()
@@ -120,6 +132,8 @@ void TForm2::ApplyLink(QObject*)
     const bool wasEmpty = applyPrefix();
     if (!wasEmpty) {
         TTovTreeNode* category = chosenCategory();
+        if (!category)
+            category = categoryForFirstLink();
         if (!category) {
             reportNoCategory();
             return;

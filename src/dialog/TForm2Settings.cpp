@@ -6,6 +6,7 @@
 #include "main/TForm1.h"
 #include "platform/Errors.h"
 #include "platform/FileSystem.h"
+#include "platform/MatchesMask.h"
 #include "settings/SettingsStore.h"
 
 // The options panel's controls are the settings while the program runs; here they are loaded
@@ -56,9 +57,23 @@ void TForm2::LoadSettings(std::vector<std::string> failures)
     }
     if (stored.mask)
         Mask->setText(toQString(*stored.mask));
-    if (Form1)
-        Form1->FileMasks = SplitFileMasks(fromQString(Mask->text()));
+    if (Form1) {
+        // A stored mask that cannot be read is left out, so it matches nothing; it is reported
+        // once, not on every later copy.
+        Form1->FileMasks.clear();
+        for (std::string& mask : SplitFileMasks(fromQString(Mask->text()))) {
+            if (platform::IsValidMask(mask))
+                Form1->FileMasks.push_back(std::move(mask));
+            else
+                failures.push_back(invalidMaskText(mask));
+        }
+    }
     reportLoadFailures(failures);
+}
+
+std::string TForm2::invalidMaskText(const std::string& mask) const
+{
+    return formatMessage(Form1 ? Form1->KeptText("InvalidMask") : std::string(), mask);
 }
 
 // A value the program did not write (of another type), or an autorun entry it may not write,
@@ -125,6 +140,15 @@ bool TForm2::ClipboardHookFiles() const
 
 void TForm2::ApplyOptions(QObject*)
 {
+    // A mask that cannot be read is refused before anything is stored; the panel stays open
+    // for the user to mend it.
+    for (const std::string& mask : SplitFileMasks(fromQString(Mask->text()))) {
+        if (!platform::IsValidMask(mask)) {
+            showErrorMessage(invalidMaskText(mask));
+            Mask->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
     // A settings file that cannot be written (or read) must not keep the dialog open: the
     // failure is shown, and the dialog closes as after any Apply.
     try {

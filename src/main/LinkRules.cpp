@@ -4,8 +4,11 @@
 
 bool IsFileAddress(std::string_view address)
 {
-    // The prefix is looked for anywhere but always cut from the front, and only in lower case.
-    if (address.find("http://") != std::string_view::npos)
+    // The prefix is looked for anywhere but always cut from the front, and only in lower case;
+    // "https://" only where it begins the address.
+    if (address.starts_with("https://"))
+        address.remove_prefix(8);
+    else if (address.find("http://") != std::string_view::npos)
         address.remove_prefix(std::min<std::size_t>(7, address.size()));
     else if (address.find("ftp://") != std::string_view::npos)
         address.remove_prefix(std::min<std::size_t>(6, address.size()));
@@ -50,11 +53,17 @@ TLinkKind CopiedLinkKind(std::string_view text, bool maskMatched, const TClipboa
     const bool file = IsFileAddress(text);
     if (kinds.files && file && maskMatched)
         return TLinkKind::Document;
-    if (kinds.http && text.starts_with("http://") && !file)
+    if (kinds.http && (text.starts_with("http://") || text.starts_with("https://")) && !file)
         return TLinkKind::Web;
     if (kinds.mail && text.starts_with("mailto:") && IsMailAddress(text))
         return TLinkKind::Mail;
     if (kinds.ftp && text.starts_with("ftp://") && !file)
         return TLinkKind::Ftp;
     return TLinkKind::None;
+}
+
+std::string_view WithoutTrailingBlanks(std::string_view text)
+{
+    const std::size_t end = text.find_last_not_of(" \t\r\n");
+    return text.substr(0, end == std::string_view::npos ? 0 : end + 1);
 }

@@ -5,8 +5,9 @@
 
 // Rules on texts that the main window's commands share.
 
-// Whether an address ends in a file name with an extension: after a leading "http://" or
-// "ftp://" is dropped, the text holds a "/" and a "." and nothing after its last "." is a "/".
+// Whether an address ends in a file name with an extension: after a leading "http://",
+// "https://" or "ftp://" is dropped, the text holds a "/" and a "." and nothing after its last
+// "." is a "/". An absolute file name and a "file:" address are tested whole.
 bool IsFileAddress(std::string_view address);
 
 // The text with every "&" removed: a menu caption made fit for a title or a tooltip.
@@ -32,5 +33,9 @@ struct TClipboardKinds
 std::string CutFragmentAndQuery(std::string text);
 
 // The kind a copied text (lower-cased and cut) is offered as, tried in the order documents,
-// web, mail, ftp; `maskMatched` tells whether a file mask matched it.
+// web ("http://" and "https://"), mail, ftp; `maskMatched` tells whether a file mask matched it.
 TLinkKind CopiedLinkKind(std::string_view text, bool maskMatched, const TClipboardKinds& kinds);
+
+// The text without the line breaks, blanks and tabs at its end: a line copied from a terminal
+// or an editor often brings its line break along.
+std::string_view WithoutTrailingBlanks(std::string_view text);

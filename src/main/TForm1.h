@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QSystemTrayIcon>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <optional>
@@ -145,6 +146,8 @@ public:
     platform::ClipboardViewer* NextViewer = nullptr;
     // The longest copied text looked at; a link is never longer.
     static constexpr int kLongestCopiedLink = 8192;
+    // How long the watcher waits for another program to hand over its copied text.
+    static constexpr std::chrono::milliseconds kClipboardTimeout{2000};
 
     // Where the tray tip stands; at most 63 bytes.
     const std::string& TrayTip() const { return m_trayTip; }
@@ -196,6 +199,13 @@ private:
     void joinClipboardChain();
     // Whether a clipboard change is looked at at all; the clipboard is read only then.
     bool watchingClipboard() const;
+    struct CopiedText
+    {
+        QString text;
+        bool hasText = false;
+    };
+    // The clipboard's text; none when it is too long to be a link (then it is not fetched).
+    std::optional<CopiedText> readCopiedText() const;
     void leaveClipboardChain();
 
     void connectDiskWatch();

@@ -5,6 +5,7 @@
 #include "main/DialogWindow.h"
 #include "main/Globals.h"
 #include "main/LinkRules.h"
+#include "platform/ClipboardText.h"
 #include "platform/MatchesMask.h"
 #include "platform/Text.h"
 
@@ -46,13 +47,12 @@ platform::ClipboardMessageResult TForm1::WMDrawClipboard()
     // program) is open is not offered, and the address being filed stays as it is.
     if (m_offering || QApplication::activeModalWidget() || !watchingClipboard())
         return result;
-    const QClipboard* clipboard = QGuiApplication::clipboard();
-    const QMimeData* data = clipboard->mimeData(QClipboard::Clipboard);
-    const bool hasText = data && data->hasText();
-    const QString copied = hasText ? data->text() : QString();
+    const std::optional<CopiedText> copied = readCopiedText();
+    if (!copied)
+        return result;
     std::optional<std::string> offer;
     try {
-        offer = CopiedTextToOffer(copied, hasText);
+        offer = CopiedTextToOffer(copied->text, copied->hasText);
     } catch (const std::exception& error) {
         // A file mask that cannot be read: reported, and nothing offered.
         showErrorMessage(error.what());
@@ -73,6 +73,31 @@ platform::ClipboardMessageResult TForm1::WMDrawClipboard()
     return result;
 }
 
+std::optional<TForm1::CopiedText> TForm1::readCopiedText() const
+{
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    // On X11 the text is read by the program's own reader, which learns the size first and
+    // never fetches a text too long for a link. A copy made by this program itself is left to
+    // the toolkit: it is the owner, and could not answer while this thread waits for it.
+    if (QGuiApplication::platformName() == QLatin1String("xcb") && !clipboard->ownsClipboard()) {
+        platform::ClipboardText read = platform::ReadClipboardText(kLongestCopiedLink, kClipboardTimeout);
+        switch (read.state) {
+        case platform::ClipboardText::State::Text:
+            return CopiedText{QString::fromUtf8(read.text.data(), static_cast<qsizetype>(read.text.size())),
+                              true};
+        case platform::ClipboardText::State::NoText:
+            return CopiedText{};
+        case platform::ClipboardText::State::TooLong:
+            return std::nullopt;
+        case platform::ClipboardText::State::Unavailable:
+            break;
+        }
+    }
+    const QMimeData* data = clipboard->mimeData(QClipboard::Clipboard);
+    const bool hasText = data && data->hasText();
+    return CopiedText{hasText ? data->text() : QString(), hasText};
+}
+
 bool TForm1::watchingClipboard() const
 {
     // Not before the dialog exists (the notification on joining the chain), not with the
@@ -88,7 +113,9 @@ std::optional<std::string> TForm1::CopiedTextToOffer(const QString& copied, bool
     if (copied.size() > kLongestCopiedLink)
         return std::nullopt;
     const QString upToZero = copied.left(copied.indexOf(QChar(u'\0')));
-    const std::string text = fromQString(upToZero);
+    // A line copied from a terminal or an editor brings its line break along; it is no part
+    // of the address. A blank in front still keeps the text from being offered.
+    const std::string text(WithoutTrailingBlanks(fromQString(upToZero)));
     std::string test = platform::AnsiLowerCase(text);
 
     if (m_addressIndex.Contains(TreeView->Items(), test))

@@ -38,8 +38,10 @@ void TForm1::a_link_addExecute()
 {
     if (!DialogWindow)
         return;
-    // Hidden in the tray, the field keeps the address the clipboard watcher has just put there.
-    if (isVisible())
+    // An offered copy is in the field already: the clipboard watcher has just put it there,
+    // whether the window hides in the tray or sits minimised where there is no tray. Hidden in
+    // the tray, the field keeps its text also for the tray menu's command.
+    if (isVisible() && !m_offering)
         DialogWindow->SetAddress(std::string());
     DialogWindow->SetDescription(std::string());
     DialogWindow->SetCaption(hintCaption(a_link_add));

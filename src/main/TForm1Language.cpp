@@ -23,7 +23,7 @@
 namespace {
 
 // The texts kept for the other windows and messages, in the order they are looked up.
-constexpr std::array<const char*, 49> kKeptTextKeys = {
+constexpr std::array<const char*, 51> kKeptTextKeys = {
     "Cancel", "Apply", "URL", "Description", "ClipBoardHook", "Run", "AutoRun", "RunMinimize",
     "LoadLastFile", "ControlOptions", "HookHTTP", "HookFTP", "HookMailTo", "HookFiles",
     "AboutUpdate", "AboutHome", "AboutMail2Author", "LinkCollections", "AllFiles",
@@ -34,7 +34,7 @@ constexpr std::array<const char*, 49> kKeptTextKeys = {
     "CollectionMissing", "ImportStopped", "ImportStoppedList", "ImportStoppedNul",
     "ImportUnknownEncoding", "ManualPage",
     "ChangedOnDisk", "ReplaceOnDisk", "OpenDiskVersion", "SaveElsewhere",
-    "ChangedOnDiskUnsaved", "RecoveryFound"};
+    "ChangedOnDiskUnsaved", "RecoveryFound", "FirstCategory", "InvalidMask"};
 
 const std::string kEmpty;
 

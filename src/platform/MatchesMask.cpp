@@ -136,4 +136,14 @@ bool MatchesMask(std::string_view text, std::string_view mask)
     return CompiledMask(mask).Matches(text);
 }
 
+bool IsValidMask(std::string_view mask)
+{
+    try {
+        CompiledMask compiled(mask);
+        return true;
+    } catch (const EMaskError&) {
+        return false;
+    }
+}
+
 } // namespace platform

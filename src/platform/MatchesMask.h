@@ -11,4 +11,7 @@ namespace platform {
 // text and mask multiplied, whatever the mask.
 bool MatchesMask(std::string_view text, std::string_view mask);
 
+// False for a mask that MatchesMask cannot read.
+bool IsValidMask(std::string_view mask);
+
 } // namespace platform

@@ -76,6 +76,8 @@ protected:
             ASSERT_TRUE(waitFor(windowManagerRunning));
         }
         // A tray host along the top left corner, its first icon at (12, 12).
+        if (!m_withTray)
+            return prepareProgram();
         m_tray.start(QStringLiteral("trayer"),
                      {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
                       QStringLiteral("left"), QStringLiteral("--widthtype"), QStringLiteral("pixel"),
@@ -83,7 +85,11 @@ protected:
                       QStringLiteral("24"), QStringLiteral("--expand"), QStringLiteral("false")});
         ASSERT_TRUE(m_tray.waitForStarted()) << "trayer is not installed";
         ASSERT_TRUE(waitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }));
+        prepareProgram();
+    }
 
+    void prepareProgram()
+    {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("HOME"), QString::fromStdString(m_home.path().string()));
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
@@ -175,6 +181,7 @@ protected:
         return run("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null | head -1");
     }
 
+    bool m_withTray = true;
     testing_support::TempDir m_home;
     QProcess m_windowManager;
     QProcess m_tray;
@@ -555,6 +562,63 @@ TEST_F(ProgramX11Test, UnreadableLanguageFileIsReportedAndTheOthersServe)
     if (const char* shot = std::getenv("PELVOR_LANGUAGE_SCREENSHOT"))
         run("import -window root '" + std::string(shot) + "'");
     EXPECT_EQ(m_program.state(), QProcess::Running);
+}
+
+namespace {
+
+// A desktop without a tray: minimising leaves the window on the taskbar.
+class ProgramWithoutTrayX11Test : public ProgramX11Test
+{
+protected:
+    void SetUp() override
+    {
+        m_withTray = false;
+        ProgramX11Test::SetUp();
+    }
+};
+
+} // namespace
+
+TEST_F(ProgramWithoutTrayX11Test, SecureAddressCopiedWhileMinimisedIsFiledIntoAnEmptyCollection)
+{
+    // An empty collection, opened as the last file of a normal run.
+    const std::string collection = (m_home.path() / "empty.plv").string();
+    {
+        TTovTreeNodes nodes;
+        SaveToFile(nodes, collection);
+        testing_support::ScopedEnvironment registry("PELVOR_REGISTRY", m_home.path() / "registry");
+        CreateUserKey(SettingsKey);
+        WriteUserString(SettingsKey, "LastFile", collection);
+    }
+    startProgram();
+    const std::string title = "Кламбир v1.4 - " + collection;
+    std::string window;
+    ASSERT_TRUE(waitFor([&] { return !(window = visibleWindow(title)).empty(); }));
+    run("xdotool windowminimize " + window);
+    ASSERT_TRUE(waitFor([&] { return visibleWindows().empty(); })) << "the window was not minimised";
+
+    // Copied from a terminal, line break and all.
+    run("printf 'https://copied.example/page\\n' | xclip -selection clipboard >/dev/null 2>&1");
+    std::string offer;
+    ASSERT_TRUE(waitFor([&] { return !(offer = visibleWindows()).empty(); })) << "no dialog offered the link";
+    offer = offer.substr(0, offer.find(' '));
+    run("xdotool windowactivate --sync " + offer + " 2>/dev/null; xdotool key --clearmodifiers ctrl+Return");
+    ASSERT_TRUE(waitFor([&] { return visibleWindows() == "" || visibleWindows() == window; }))
+        << "the dialog stayed open: " << run("xdotool getwindowname " + offer);
+
+    // Back from the taskbar, save and leave.
+    run("xdotool windowactivate --sync " + window + " 2>/dev/null");
+    ASSERT_TRUE(waitFor([&] { return !visibleWindow(title).empty(); })) << "the window did not come back";
+    run("xdotool windowfocus --sync " + window + "; xdotool key --clearmodifiers ctrl+s; sleep 0.5; "
+        "xdotool key --clearmodifiers alt+x");
+    ASSERT_TRUE(m_program.waitForFinished(10000)) << "the program did not end";
+
+    TTovTreeNodes saved;
+    LoadFromFile(saved, collection);
+    ASSERT_EQ(saved.Count(), 1) << "the first link makes the first category";
+    const TStringList& links = saved.GetFirstNode()->LinkAddresses();
+    ASSERT_EQ(links.Count(), 1);
+    EXPECT_EQ(links[0], "https://copied.example/page");
 }
 
 // Started in the tray from a folder of the user's with a relative file name: the window follows

@@ -73,22 +73,29 @@ protected:
 
 } // namespace
 
-TEST_P(PrefixRule, OnlyTheThreeKnownPrefixesAreKept)
+TEST_P(PrefixRule, AnAddressWithASchemeOrAnAbsolutePathIsKept)
 {
     EXPECT_EQ(AddressWithPrefix(GetParam().typed), GetParam().filed);
 }
 
-INSTANTIATE_TEST_SUITE_P(Addresses, PrefixRule,
-                         testing::Values(PrefixCase{"example.org", "http://example.org"},
-                                         PrefixCase{"HTTP://Example.org", "HTTP://Example.org"},
-                                         PrefixCase{"Ftp://files.org", "Ftp://files.org"},
-                                         PrefixCase{"MailTo:me@example.org", "MailTo:me@example.org"},
-                                         PrefixCase{"https://example.org", "http://https://example.org"},
-                                         PrefixCase{"news:comp.lang", "http://news:comp.lang"},
-                                         PrefixCase{"file:///home/a.html", "http://file:///home/a.html"},
-                                         PrefixCase{"see http://example.org",
-                                                    "http://see http://example.org"},
-                                         PrefixCase{"   ", "http://   "}, PrefixCase{"", "http://"}));
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, PrefixRule,
+    testing::Values(PrefixCase{"example.org", "http://example.org"},
+                    PrefixCase{"HTTP://Example.org", "HTTP://Example.org"},
+                    PrefixCase{"Ftp://files.org", "Ftp://files.org"},
+                    PrefixCase{"MailTo:me@example.org", "MailTo:me@example.org"},
+                    PrefixCase{"https://example.org", "https://example.org"},
+                    PrefixCase{"HTTPS://Example.org/", "HTTPS://Example.org/"},
+                    PrefixCase{"ssh:host", "ssh:host"}, PrefixCase{"news:comp.lang", "news:comp.lang"},
+                    PrefixCase{"svn+ssh://host/repo", "svn+ssh://host/repo"},
+                    PrefixCase{"file:///home/a.html", "file:///home/a.html"},
+                    PrefixCase{"/home/x", "/home/x"},
+                    // One letter before the colon is a drive, not a scheme.
+                    PrefixCase{"c:\\x", "http://c:\\x"},
+                    // A scheme begins with a letter and holds no blank.
+                    PrefixCase{"1a:b", "http://1a:b"}, PrefixCase{"my site:x", "http://my site:x"},
+                    PrefixCase{"see http://example.org", "http://see http://example.org"},
+                    PrefixCase{"   ", "http://   "}, PrefixCase{"", "http://"}));
 
 TEST_F(LinkPanel, AddFilesAtTheEndOfTheChosenCategoryAndSelectsIt)
 {
@@ -134,19 +141,54 @@ TEST_F(LinkPanel, AddWithoutACategoryKeepsTheLinkInTheOpenDialog)
     EXPECT_EQ(form->TreeView->Selected(), mail);
 }
 
-TEST_F(LinkPanel, AddOnAnEmptyTreeTellsAndFilesNothing)
+TEST_F(LinkPanel, AddOnAnEmptyCollectionFilesUnderANewCategory)
 {
     items().Clear();
-    questions.answerMessage(MessageAnswer::Ok);
     whileOpen([&] { form->a_link_addExecute(); },
               [&] {
-                  EXPECT_EQ(dialog->cbCategory->count(), 0);
-                  dialog->SetAddress("example.org");
+                  ASSERT_EQ(dialog->cbCategory->count(), 1);
+                  EXPECT_EQ(dialog->cbCategory->currentIndex(), 0);
+                  EXPECT_EQ(text(dialog->cbCategory->currentText()), "FirstCategory (en)");
+                  dialog->SetAddress("https://example.org/");
+                  dialog->SetDescription("first");
                   dialog->bApply->click();
-                  EXPECT_TRUE(dialog->isVisible());
-              });
-    EXPECT_EQ(questions.messages().size(), 1u);
+              },
+              true);
+    EXPECT_TRUE(questions.messages().empty());
+    ASSERT_EQ(items().Count(), 1);
+    TTovTreeNode* made = items().GetFirstNode();
+    EXPECT_EQ(made->Text(), "FirstCategory (en)");
+    EXPECT_EQ(made->ImageIndex(), -1);
+    EXPECT_EQ(links(made), (std::vector<std::string>{"https://example.org/|first"}));
+    EXPECT_EQ(form->TreeView->Selected(), made);
+    EXPECT_EQ(form->ListView->Count(), 1);
+    EXPECT_TRUE(Modified);
+
+    // The next link goes into the category now there, as chosen.
+    addLink("http://second.org/", "");
+    EXPECT_EQ(items().Count(), 1);
+    EXPECT_EQ(made->LinkAddresses().Count(), 2);
+}
+
+TEST_F(LinkPanel, AddOnAnEmptyCollectionWithAnEmptyAddressMakesNoCategory)
+{
+    items().Clear();
+    addLink("", "");
+    EXPECT_EQ(items().Count(), 0);
     EXPECT_FALSE(Modified);
+}
+
+TEST_F(LinkPanel, FocusWaitsInTheFieldStillToFill)
+{
+    dialog->SetAddress("");
+    whileOpen([&] { form->a_link_addExecute(); },
+              [&] { EXPECT_EQ(dialog->focusWidget(), dialog->eAddress) << "nothing to describe yet"; });
+    dialog->SetAddress("http://copied.org/");
+    whileOpen([&] { form->a_link_addExecute(); },
+              [&] { EXPECT_EQ(dialog->focusWidget(), dialog->eDesc) << "the address is there"; });
+    form->TreeViewClick(form->TreeView);
+    form->ListView->SetItemIndex(1);
+    whileOpen([&] { form->a_link_modExecute(); }, [&] { EXPECT_EQ(dialog->focusWidget(), dialog->eDesc); });
 }
 
 TEST_F(LinkPanel, WhileHiddenInTheTrayTheAddressFieldKeepsTheCopiedAddress)

@@ -293,3 +293,42 @@ TEST_F(OptionsPanel, ExitWithAWriteProtectedSettingsFileAsksAboutTheCollectionAn
     EXPECT_EQ(questions.asked[0].buttons, MessageButtons::YesNoCancel);
     EXPECT_EQ(questions.asked[1].text, "Failed to set data for 'RunMinimize'");
 }
+
+TEST_F(OptionsPanel, MaskThatCannotBeReadIsRefusedAtApply)
+{
+    createSettingsKey();
+    dialog->SaveSettings();
+    dialog->LoadSettings();
+    questions.answerMessage(MessageAnswer::Ok);
+    openOptions(
+        [&] {
+            dialog->Mask->setText(QStringLiteral("*.html;*.jp[g"));
+            dialog->cbCHTTP->setChecked(false);
+            dialog->bApply->click();
+            EXPECT_TRUE(dialog->isVisible()) << "the panel stays open to mend the mask";
+            EXPECT_EQ(dialog->focusWidget(), dialog->Mask);
+            dialog->bCancel->click();
+        },
+        true);
+    ASSERT_EQ(questions.messages(), (std::vector<std::string>{"InvalidMask (en)"}));
+    EXPECT_EQ(questions.asked[0].icon, MessageIcon::Error);
+    EXPECT_EQ(ReadUserString(SettingsKey, "ClipboardHookFilesMask"), "*.html;*.htm;*.asp;*.php3");
+    EXPECT_TRUE(ReadUserFlag(SettingsKey, "ClipboardHookHTTP")) << "nothing is stored";
+    EXPECT_EQ(form->FileMasks.size(), 4u);
+}
+
+TEST_F(OptionsPanel, StoredMaskThatCannotBeReadIsReportedOnceAndMatchesNothing)
+{
+    writeLanguage("English.lng", {{"InvalidMask", "cannot read %s"}});
+    form->ApplyLanguage(programFile("English.lng"));
+    createSettingsKey();
+    putFlag("ClipboardHookFiles", 1);
+    putText("ClipboardHookFilesMask", "*.jp[g;*.html");
+    questions.answerMessage(MessageAnswer::Ok);
+    dialog->LoadSettings();
+    EXPECT_EQ(questions.messages(), (std::vector<std::string>{"cannot read *.jp[g"}));
+    EXPECT_EQ(form->FileMasks, (std::vector<std::string>{"*.html"}));
+    EXPECT_EQ(text(dialog->Mask->text()), "*.jp[g;*.html") << "the field shows what is stored, to mend";
+    openOptions([&] { dialog->bCancel->click(); });
+    EXPECT_EQ(questions.messages().size(), 1u) << "reported once, not at every close";
+}

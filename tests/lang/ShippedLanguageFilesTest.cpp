@@ -50,6 +50,7 @@ const char* const kKeys[] = {
     "MPopupRestore",
     "BookmarkFiles", "ImportDone", "CategoryRequired",
     "CollectionNameRequired", "ReplaceFile", "NoBackup", "CollectionMissing",
+    "FirstCategory", "InvalidMask",
 };
 
 void PrintTo(const ShippedFile& file, std::ostream* out)

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QTest>
 
 using testing_support::UserText;
 
@@ -53,6 +54,7 @@ struct Decision
 {
     const char* copied;
     bool offered;
+    const char* offeredAs = nullptr; // when not the copied text itself
 };
 
 } // namespace
@@ -71,12 +73,27 @@ TEST_F(ClipboardWatcherTest, DecidesOnCopiedTextsWhileHidden)
         {" http://a.b/", false},
         {"c:\\docs\\page.html", false},
         {"", false},
+        {"https://a.b/", true},
+        {"https://a.b", true},
+        {"HTTPS://A.B/C.HTML?X=1", true},
+        {"https://a.b/c.jpg", false},
+        {"ssh://a.b/", false},
+        {"news:comp.lang", false},
+        {"/home/anna/notes.html", true},
+        {"/home/anna/photo.jpg", false},
+        {"file:///home/anna/b.html", true},
+        {"http://stored.example/\n", false},
+        {"http://Stored.example/ \r\n", false},
+        {"https://new.example/page\n", true, "https://new.example/page"},
+        {" https://a.b/", false},
+        {"\n", false},
     };
     for (const Decision& d : decisions) {
         const std::optional<std::string> offered = offer(d.copied);
         EXPECT_EQ(offered.has_value(), d.offered) << d.copied;
-        if (offered)
-            EXPECT_EQ(*offered, d.copied) << "the address is offered as copied";
+        if (offered) {
+            EXPECT_EQ(*offered, d.offeredAs ? d.offeredAs : d.copied) << "the address is offered as copied";
+        }
     }
     EXPECT_FALSE(offer("http://a.b/", false)) << "no text on the clipboard";
 }
@@ -91,6 +108,7 @@ TEST_F(ClipboardWatcherTest, SwitchesAndTheVisibleWindowOfferNothing)
     dialog->cbControls->setChecked(true);
     dialog->cbCHTTP->setChecked(false);
     EXPECT_FALSE(offer("http://a.b/"));
+    EXPECT_FALSE(offer("https://a.b/")) << "the web box covers both";
     EXPECT_TRUE(offer("ftp://a.b/"));
     dialog->cbCFTP->setChecked(false);
     dialog->cbCMail->setChecked(false);
@@ -149,6 +167,34 @@ TEST_F(ClipboardWatcherTest, ACopiedLinkOpensTheLinkPanelWithTheAddressOnce)
     // An address the collection holds is not offered: no dialog, nothing asked.
     copy(QStringLiteral("http://stored.EXAMPLE/"));
     EXPECT_FALSE(dialog->isVisible());
+}
+
+TEST_F(ClipboardWatcherTest, MinimisedWithoutATrayTheOfferShowsTheCopiedAddress)
+{
+    form->showMinimized();
+    ASSERT_TRUE(form->isVisible() && form->isMinimized());
+    dialog->SetAddress("http://earlier.example/");
+    bool opened = false;
+    whileOpen([] { copy(QStringLiteral("https://copied.example/page\n")); },
+              [&] {
+                  opened = true;
+                  EXPECT_EQ(text(dialog->eAddress->text()), "https://copied.example/page");
+                  EXPECT_EQ(dialog->focusWidget(), dialog->eDesc);
+              });
+    EXPECT_TRUE(opened);
+}
+
+TEST_F(ClipboardWatcherTest, ACopyIntoAnEmptyCollectionIsFiledUnderANewCategory)
+{
+    items().Clear();
+    whileOpen([] { copy(QStringLiteral("https://first.example/")); },
+              [&] {
+                  EXPECT_EQ(text(dialog->cbCategory->currentText()), "FirstCategory (en)");
+                  QTest::keyClick(dialog->eDesc, Qt::Key_Return, Qt::ControlModifier);
+              },
+              true);
+    ASSERT_EQ(items().Count(), 1);
+    EXPECT_EQ(items().GetFirstNode()->LinkAddresses()[0], "https://first.example/");
 }
 
 TEST_F(ClipboardWatcherTest, NotificationsTravelTheChainAndSurviveAViewerLeaving)

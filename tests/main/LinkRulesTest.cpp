@@ -30,7 +30,12 @@ INSTANTIATE_TEST_SUITE_P(
                     AddressCase{"c:\\d\\e.txt", false},
                     // The prefix is found anywhere but cut from the front, and only in lower case.
                     AddressCase{"see http://a", false}, AddressCase{"HTTP://a.b", true},
-                    AddressCase{"mailto:a@b.c", false}, AddressCase{"", false}));
+                    AddressCase{"mailto:a@b.c", false}, AddressCase{"", false},
+                    // "https://" is cut as a whole, so a site is no file.
+                    AddressCase{"https://a.b", false}, AddressCase{"https://a.b/", false},
+                    AddressCase{"https://a.b/c.html", true},
+                    AddressCase{"/home/anna/notes.html", true}, AddressCase{"/home/anna/", false},
+                    AddressCase{"file:///home/anna/b.html", true}));
 
 TEST(StripAmpersands, RemovesEveryAmpersand)
 {
@@ -89,11 +94,30 @@ INSTANTIATE_TEST_SUITE_P(
                     KindCase{" http://a.b/", false, kAll, TLinkKind::None},
                     KindCase{"http://a.b/", false, kNoWeb, TLinkKind::None},
                     KindCase{"mailto:x@y.z", false, kNone, TLinkKind::None},
-                    KindCase{"c:\\d\\e.html", true, kAll, TLinkKind::None}));
+                    KindCase{"c:\\d\\e.html", true, kAll, TLinkKind::None},
+                    KindCase{"https://a.b/", false, kAll, TLinkKind::Web},
+                    KindCase{"https://a.b", false, kAll, TLinkKind::Web},
+                    KindCase{"https://a.b/", false, kNoWeb, TLinkKind::None},
+                    KindCase{"https://a.b/c.html", true, kAll, TLinkKind::Document},
+                    KindCase{"https://a.b/c.jpg", false, kAll, TLinkKind::None},
+                    KindCase{"ssh://a.b/", false, kAll, TLinkKind::None},
+                    KindCase{"news:comp.lang", false, kAll, TLinkKind::None},
+                    KindCase{"/home/anna/notes.html", true, kAll, TLinkKind::Document},
+                    KindCase{"/home/anna/notes.html", true, kNoFiles, TLinkKind::None},
+                    KindCase{"file:///home/anna/b.html", true, kAll, TLinkKind::Document}));
 
 TEST(CutFragmentAndQuery, CutsAtTheFirstHashThenTheFirstQuestionMark)
 {
     EXPECT_EQ(CutFragmentAndQuery("http://a.b/c.html?x=1#top"), "http://a.b/c.html");
     EXPECT_EQ(CutFragmentAndQuery("http://a.b/#x?y"), "http://a.b/");
     EXPECT_EQ(CutFragmentAndQuery("http://a.b/c"), "http://a.b/c");
+}
+
+TEST(WithoutTrailingBlanks, DropsLineBreaksAndBlanksAtTheEndOnly)
+{
+    EXPECT_EQ(WithoutTrailingBlanks("http://a.b/\n"), "http://a.b/");
+    EXPECT_EQ(WithoutTrailingBlanks("http://a.b/ \t\r\n\r\n"), "http://a.b/");
+    EXPECT_EQ(WithoutTrailingBlanks(" http://a b/"), " http://a b/");
+    EXPECT_EQ(WithoutTrailingBlanks(" \r\n"), "");
+    EXPECT_EQ(WithoutTrailingBlanks(""), "");
 }

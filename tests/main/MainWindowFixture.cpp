@@ -62,7 +62,7 @@ ProgramFixture::Entries ProgramFixture::languageEntries(const std::string& tag)
         "NotSaved", "BookmarkFiles", "ImportDone", "CollectionNameRequired", "ReplaceFile",
         "NoBackup", "CollectionMissing", "ImportStopped", "ImportStoppedList", "ImportStoppedNul",
         "ImportUnknownEncoding", "ManualPage", "ChangedOnDisk", "ReplaceOnDisk", "OpenDiskVersion",
-        "SaveElsewhere", "ChangedOnDiskUnsaved", "RecoveryFound"};
+        "SaveElsewhere", "ChangedOnDiskUnsaved", "RecoveryFound", "FirstCategory", "InvalidMask"};
     static const char* const kMenus[] = {
         "MFile", "MFileNew", "MFileOpen", "MFileSave", "MFileSaveAs", "MFileImport", "MFileExport",
         "MFileExit", "MEdit",
