@@ -92,7 +92,7 @@ void prepareDeepHive()
         "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Orbent\\Pelvor]\n\"RunMinimize\"=dword:00000000\n\n";
     for (int branch = 0; text.size() < 53'000; ++branch) {
         std::string path = "HKEY_CURRENT_USER\\Deep" + std::to_string(branch);
-        for (int level = 0; level < 500 && text.size() + path.size() < 53'000; ++level) {
+        for (int level = 0; level < 500 && text.size() < 53'000; ++level) {
             path += "\\k" + std::to_string(level % 10);
             text += "[" + path + "]\n\"v\"=\"" + std::to_string(level) + "\"\n\n";
         }
