@@ -10,7 +10,7 @@ scripts/setup.sh
 jobs="$(nproc)"
 scripts/build.sh
 (cd build && ctest --output-on-failure --parallel "$jobs" --label-exclude x11)
-if (cd build && ctest --show-only=json-v1 --label-regex x11 | grep -q '"name"'); then
+if (cd build && ctest --show-only=json-v1 --label-regex x11 | grep '"name"' >/dev/null); then
   (cd build && xvfb-run --auto-servernum --server-args="-screen 0 1280x1024x24" \
      ctest --output-on-failure --label-regex x11)
 fi
