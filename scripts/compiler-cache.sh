@@ -3,5 +3,8 @@
 cache_options=()
 if command -v ccache >/dev/null; then
   export CCACHE_BASEDIR="$PWD"
+  # Debug information names the build folder; leaving it out of the key lets another checkout
+  # of the same sources hit the cache.
+  export CCACHE_NOHASHDIR=1
   cache_options=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
