@@ -62,6 +62,20 @@ void deleteKey(RegistryRoot root, std::string path)
         parent->DeleteSubKeyTree(cut == std::string::npos ? path : path.substr(cut + 1));
 }
 
+// The data of a REG_DWORD value of the user's root, as the system reads it into a four-byte
+// number: a missing value, another type or longer data fails.
+std::string readUserDWord(const std::string& key, const std::string& name)
+{
+    auto value = readValue(RegistryRoot::CurrentUser, key, name);
+    if (!value)
+        fail(kFailedToGet, name);
+    if (value->type != RegistryType::DWord)
+        fail(kInvalidType, name);
+    if (value->data.size() > 4)
+        fail(kFailedToGet, name);
+    return std::move(value->data);
+}
+
 } // namespace
 
 bool UserKeyExists(const std::string& key)
@@ -91,15 +105,8 @@ void WriteUserString(const std::string& key, const std::string& name, const std:
 
 bool ReadUserFlag(const std::string& key, const std::string& name)
 {
-    const auto value = readValue(RegistryRoot::CurrentUser, key, name);
-    if (!value)
-        fail(kFailedToGet, name);
-    if (value->type != RegistryType::DWord)
-        fail(kInvalidType, name);
-    // Like the system's read into a four-byte number: longer data does not fit.
-    if (value->data.size() > 4)
-        fail(kFailedToGet, name);
-    return std::any_of(value->data.begin(), value->data.end(), [](char byte) { return byte != 0; });
+    const std::string data = readUserDWord(key, name);
+    return std::any_of(data.begin(), data.end(), [](char byte) { return byte != 0; });
 }
 
 void WriteUserFlag(const std::string& key, const std::string& name, bool flag)
@@ -109,17 +116,11 @@ void WriteUserFlag(const std::string& key, const std::string& name, bool flag)
 
 int ReadUserInteger(const std::string& key, const std::string& name)
 {
-    const auto value = readValue(RegistryRoot::CurrentUser, key, name);
-    if (!value)
-        fail(kFailedToGet, name);
-    if (value->type != RegistryType::DWord)
-        fail(kInvalidType, name);
-    if (value->data.size() > 4)
-        fail(kFailedToGet, name);
+    const std::string data = readUserDWord(key, name);
     // Little-endian, as the registry keeps a REG_DWORD; shorter data is zero-extended.
     std::uint32_t bits = 0;
-    for (std::size_t i = 0; i < value->data.size(); ++i)
-        bits |= static_cast<std::uint32_t>(static_cast<unsigned char>(value->data[i])) << (8 * i);
+    for (std::size_t i = 0; i < data.size(); ++i)
+        bits |= static_cast<std::uint32_t>(static_cast<unsigned char>(data[i])) << (8 * i);
     return static_cast<std::int32_t>(bits);
 }
 
