@@ -15,15 +15,25 @@ namespace {
 
 void appendFolded(std::string& out, std::string_view text)
 {
+    // Plain ASCII, by far the most common in addresses, is lowered on the way, eight bytes at a
+    // time where it can be. The rest from the first other byte on goes to the platform: an
+    // ASCII beginning reads the same in every code page, so it is lowered the same either way.
     const std::size_t start = out.size();
     out.resize(start + text.size());
     char* to = out.data() + start;
-    // Plain ASCII, by far the most common in addresses, is lowered on the way.
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
+    std::size_t i = 0;
+    for (std::uint64_t eight; i + 8 <= text.size(); i += 8, to += 8) {
+        std::memcpy(&eight, text.data() + i, 8);
+        if (eight & platform::kHighBits)
+            break;
+        eight = platform::LowerAscii8(eight);
+        std::memcpy(to, &eight, 8);
+    }
+    for (; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
         if (byte >= 0x80) {
-            out.resize(start);
-            platform::AppendLowerUtf8(out, text);
+            out.resize(start + i);
+            platform::AppendLowerUtf8(out, text.substr(i));
             return;
         }
         *to++ = static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte + ('a' - 'A') : byte);
@@ -234,7 +244,15 @@ std::vector<std::string> SearchWords(std::string_view text)
 
 std::string_view FirstLine(std::string_view description)
 {
-    return description.substr(0, description.find_first_of("\r\n"));
+    // Two looks for single bytes are quicker than one for either of two.
+    if (description.empty())
+        return description;
+    std::size_t end = description.size();
+    if (const void* lf = std::memchr(description.data(), '\n', end))
+        end = static_cast<std::size_t>(static_cast<const char*>(lf) - description.data());
+    if (const void* cr = std::memchr(description.data(), '\r', end))
+        end = static_cast<std::size_t>(static_cast<const char*>(cr) - description.data());
+    return description.substr(0, end);
 }
 
 TLinkSearchResult TLinkSearch::Find(const TTovTreeNodes& nodes, std::string_view text, std::size_t keep)

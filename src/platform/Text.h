@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,19 @@ int AnsiCompareStr(std::string_view a, std::string_view b);
 // The letters of `text` in lower case, appended to `out` as UTF-8: the form in which texts
 // are compared letter for letter without regard to case, whatever their code page.
 void AppendLowerUtf8(std::string& out, std::string_view text);
+
+// Eight bytes read as one number: kHighBits masks the bits that are clear when all eight are
+// ASCII, and LowerAscii8 lowers the letters A to Z among eight ASCII bytes at once.
+inline constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+
+inline std::uint64_t LowerAscii8(std::uint64_t eight)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101u;
+    // A byte's high bit is set in the first sum from 'A' on, in the second from past 'Z' on.
+    const std::uint64_t upper =
+        ((eight + ones * (0x80 - 'A')) ^ (eight + ones * (0x80 - 'Z' - 1))) & kHighBits;
+    return eight | (upper >> 2);
+}
 
 char32_t ToUpperChar(char32_t c);
 char32_t ToLowerChar(char32_t c);

@@ -30,10 +30,10 @@ public:
         const TStringList& descriptions = category->LinkDescriptions();
         m_block += m_path;
         m_block += '\t';
-        m_block += platform::ToUtf8(category->LinkAddresses()[link]);
+        appendUtf8(category->LinkAddresses()[link]);
         m_block += '\t';
         if (link < descriptions.Count())
-            m_block += platform::ToUtf8(FirstLine(descriptions[link]));
+            appendUtf8(FirstLine(descriptions[link]));
         m_block += '\n';
         if (m_block.size() >= kBlockBytes)
             flush();
@@ -48,6 +48,15 @@ public:
     }
 
 private:
+    // Most text is UTF-8 already and goes out as it is, without a copy of its own.
+    void appendUtf8(std::string_view text)
+    {
+        if (platform::IsValidUtf8(text))
+            m_block += text;
+        else
+            m_block += platform::ToUtf8(text);
+    }
+
     std::ostream& m_out;
     std::string m_block;
     const TTovTreeNode* m_category = nullptr;

@@ -86,6 +86,77 @@ TEST(LinkSearch, FoldsLettersAsTheProgramShowsThem)
     EXPECT_EQ(FirstLine("one"), "one");
 }
 
+// The folded form letter by letter: each letter as the program reads it, lowered, in UTF-8.
+// The fold takes shortcuts (eight ASCII bytes at once, two-byte letters by table, an ASCII
+// beginning apart from the rest); whatever the text, it must come out the same as this.
+std::string foldedLetterByLetter(std::string_view text)
+{
+    std::string out;
+    for (const char32_t letter : platform::DecodeText(text)) {
+        const char32_t c = platform::ToLowerChar(letter);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+TEST(LinkSearch, FoldsAsLetterByLetterWhateverTheShortcut)
+{
+    // Every letter of two bytes, alone and in one run, with ASCII between them.
+    std::string twoByteLetters, twoByteLettersApart;
+    for (char32_t c = 0x80; c < 0x800; ++c) {
+        const std::string letter{static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
+        EXPECT_EQ(FoldedForSearch(letter), foldedLetterByLetter(letter)) << "U+" << std::hex << unsigned(c);
+        twoByteLetters += letter;
+        twoByteLettersApart += letter + "Az";
+    }
+    const std::string texts[] = {
+        twoByteLetters,
+        twoByteLettersApart,
+        // The neighbours of A-Z and a-z, on and across eight-byte boundaries.
+        "@ABCDEFGHIJKLMNOPQRSTUVWXYZ[`abcdefghijklmnopqrstuvwxyz{\x7f",
+        "1234567Z",
+        "12345678Z",
+        "ABCDEFGH",
+        std::string("NUL\0INSIDE", 10),
+        // ASCII, then Windows-1251 ("Привет"): the whole text is Windows-1251.
+        "HTTP://EXAMPLE.COM/\xcf\xf0\xe8\xe2\xe5\xf2",
+        // "ЁЖИКёжикЁ" in UTF-8 between ASCII, and Ё in Windows-1251.
+        "ABCDEFGH\xd0\x81\xd0\x96\xd0\x98\xd0\x9a\xd1\x91\xd0\xb6\xd0\xb8\xd0\xba\xd0\x81XYZ",
+        "\xa8\xb8 \xc0\xdf\xe0\xff",
+        // UTF-8 up to a byte at the very end that is not: Windows-1251 throughout.
+        "\xd0\x9f\xd0\xa0\xd0\x98\xd0\x92\xd0\x95\xd0\xa2 ABCDEFGHIJ\xff",
+        // Broken sequences: a lead byte at the end, a lone continuation, an overlong slash.
+        "ABC\xd0",
+        "\x80"
+        "abcDEF",
+        "\xc0\xaf"
+        "ABCDEFGH",
+        // Letters of three and four bytes, some whose lower case is elsewhere in Unicode: the
+        // Kelvin sign, capital sharp s, dotted capital I, Ÿ, and an emoji.
+        "300\xe2\x84\xaa K",
+        "STRA\xe1\xba\x9e\xe1\xba\x9e"
+        "E",
+        "\xc4\xb0STANBUL \xc5\xb8 \xce\xa3\xce\xa3",
+        "\xe1\xb8\x80\xe1\xbb\xbe \xf0\x9f\x98\x80 SMILE",
+    };
+    for (const std::string& text : texts)
+        EXPECT_EQ(FoldedForSearch(text), foldedLetterByLetter(text)) << testing::PrintToString(text);
+}
+
 TEST(LinkSearch, KeepsTheFirstLinksAndCountsThemAll)
 {
     TTovTreeNodes nodes;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace platform;
 using testing_support::UserText;
 
@@ -51,6 +53,52 @@ TEST(Text, AppendsTheLowerCaseAsUtf8WhateverTheCodePage)
     out.clear();
     AppendLowerUtf8(out, UserText("Ж") + text);
     EXPECT_EQ(out, "ж" + std::string(1000, 'q'));
+}
+
+TEST(Text, AppendsTheSameLowerCaseAsLetterByLetter)
+{
+    // Every letter below U+0800 and a few beyond, each alone, in one run, and after ASCII.
+    std::string run, apart;
+    std::u32string letters;
+    const auto check = [](const std::string& text, std::u32string_view expected) {
+        std::string out = "kept";
+        AppendLowerUtf8(out, text);
+        std::u32string lowered;
+        for (const char32_t c : expected)
+            lowered += ToLowerChar(c);
+        EXPECT_EQ(out, "kept" + EncodeText(lowered)) << testing::PrintToString(text);
+    };
+    for (char32_t c = 1; c < 0x800; ++c) {
+        check(EncodeText(std::u32string(1, c)), std::u32string(1, c));
+        letters += c;
+    }
+    letters += U"\u1E00\u1EFF\u212A\u1E9E\U0001F600";
+    check(EncodeText(letters), letters);
+    std::u32string spaced;
+    for (const char32_t c : letters)
+        spaced += std::u32string(1, c) + U"ABCDEFGHI";
+    check(EncodeText(spaced), spaced);
+}
+
+TEST(Text, LowersEightAsciiBytesAtOnce)
+{
+    // Each ASCII byte in each of the eight places, the others upper-case letters.
+    for (int place = 0; place < 8; ++place) {
+        for (unsigned byte = 0; byte < 0x80; ++byte) {
+            unsigned char bytes[8] = {'A', 'Z', 'M', 'Q', 'A', 'Z', 'B', 'Y'};
+            bytes[place] = static_cast<unsigned char>(byte);
+            std::uint64_t eight;
+            std::memcpy(&eight, bytes, 8);
+            ASSERT_EQ(eight & kHighBits, 0u);
+            eight = LowerAscii8(eight);
+            unsigned char lowered[8];
+            std::memcpy(lowered, &eight, 8);
+            for (int i = 0; i < 8; ++i) {
+                const unsigned b = bytes[i];
+                EXPECT_EQ(lowered[i], b >= 'A' && b <= 'Z' ? b + 0x20 : b) << place << ' ' << byte;
+            }
+        }
+    }
 }
 
 TEST(Text, ComparesWithoutRegardToCase)

@@ -27,6 +27,8 @@ inline void FillCollection(TTovTreeNodes& nodes)
     TTovTreeNode* tools = nodes.AddChild(work, "Tools");
     add(tools, "ftp://files.example.org/pub", "Public FTP");
     add(tools, "mailto:someone@example.org", UserText("Письмо автору"));
+    // Ё in both cases; a description in Windows-1251 ("Погода Ёлка") after plain ASCII.
+    add(tools, UserText("mailto:ЁЛКА@ёлки.РФ"), "WEATHER \xcf\xee\xe3\xee\xe4\xe0 \xa8\xeb\xea\xe0");
     TTovTreeNode* home = nodes.AddChild(nullptr, UserText("Дом"));
     add(home, "/home/user/Docs/Report.odt", "Annual REPORT");
     // "Новости дня" in Windows-1251, as a collection from Russian Windows holds it.
@@ -66,6 +68,10 @@ inline const std::vector<Case>& Cases()
          "WIDGETS",
          {"Work\\Programming\thttp://Example.COM/Qt-Docs\tQt documentation"}},
         {"DescriptionInWindows1251", "ДНЯ новости", {"Дом\thttp://news.example.net/\tНовости дня"}},
+        {"MixedCaseCyrillicWithYo", "ёЛКа", {"Work\\Tools\tmailto:ЁЛКА@ёлки.РФ\tWEATHER Погода Ёлка"}},
+        {"AsciiWordBesideWindows1251",
+         "погода weather",
+         {"Work\\Tools\tmailto:ЁЛКА@ёлки.РФ\tWEATHER Погода Ёлка"}},
         {"WordsInEitherField", "report annual", {"Дом\t/home/user/Docs/Report.odt\tAnnual REPORT"}},
         {"NotAcrossAddressAndDescription", "pubpublic", {}},
         {"NoMatch", "gopher", {}},

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace platform {
 namespace {
@@ -203,12 +204,39 @@ template <typename Map> std::string mapCase(std::string_view text, Map map)
 
 } // namespace
 
+namespace {
+
+// Whether a letter of two bytes (U+0080 to U+07FF) starts at bytes[i].
+bool isTwoByteLetter(std::string_view bytes, std::size_t i)
+{
+    if (i + 1 >= bytes.size())
+        return false;
+    const auto b0 = static_cast<unsigned char>(bytes[i]);
+    return b0 >= 0xC2 && b0 <= 0xDF && (static_cast<unsigned char>(bytes[i + 1]) & 0xC0) == 0x80;
+}
+
+} // namespace
+
 bool IsValidUtf8(std::string_view bytes)
 {
     char32_t c;
     for (std::size_t i = 0; i < bytes.size();) {
-        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+        // Eight ASCII bytes at a time, then a two-byte letter (Latin, Greek, Cyrillic) at once.
+        std::uint64_t eight;
+        if (i + 8 <= bytes.size() && (std::memcpy(&eight, bytes.data() + i, 8), (eight & kHighBits) == 0)) {
+            i += 8;
+            continue;
+        }
+        const auto b0 = static_cast<unsigned char>(bytes[i]);
+        if (b0 < 0x80) {
             ++i;
+            continue;
+        }
+        if (isTwoByteLetter(bytes, i)) {
+            // Letters of one alphabet tend to follow each other.
+            do
+                i += 2;
+            while (isTwoByteLetter(bytes, i));
             continue;
         }
         const std::size_t length = decodeUtf8At(bytes, i, c);
@@ -288,39 +316,90 @@ char32_t ToLowerChar(char32_t c)
     return c;
 }
 
+namespace {
+
+// The lower case of every letter below U+0800, as UTF-8, so that the ASCII and two-byte
+// letters (Latin, Greek, Cyrillic) of a text are lowered by looking them up.
+struct LowerLetter
+{
+    char bytes[4];
+    unsigned char length;
+};
+
+const std::array<LowerLetter, 0x800>& lowerLetters()
+{
+    static const auto table = [] {
+        std::array<LowerLetter, 0x800> letters{};
+        for (char32_t c = 0; c < 0x800; ++c)
+            letters[c].length = static_cast<unsigned char>(encodeUtf8To(letters[c].bytes, ToLowerChar(c)));
+        return letters;
+    }();
+    return table;
+}
+
+} // namespace
+
 void AppendLowerUtf8(std::string& out, std::string_view text)
 {
-    // Letters gather in a block on the stack and join the string a block at a time.
-    char block[256];
-    std::size_t used = 0;
-    const auto put = [&](char32_t c) {
-        if (used > sizeof block - 4) {
-            out.append(block, used);
-            used = 0;
-        }
-        used += encodeUtf8To(block + used, c);
-    };
+    const std::array<LowerLetter, 0x800>& letters = lowerLetters();
     const std::size_t start = out.size();
-    for (std::size_t i = 0; i < text.size();) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte < 0x80) {
-            put(byte >= 'A' && byte <= 'Z' ? byte + ('a' - 'A') : byte);
-            ++i;
+    // Lower case is mostly as long as upper case; a text that grows makes more room as it goes.
+    std::size_t room = text.size() + 16;
+    out.resize(start + room);
+    char* to = out.data() + start;
+    char* limit = out.data() + out.size() - 8;
+    const auto* from = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* const end = from + text.size();
+    while (from < end) {
+        if (to > limit) {
+            const auto used = static_cast<std::size_t>(to - out.data());
+            room *= 2;
+            out.resize(start + room);
+            to = out.data() + used;
+            limit = out.data() + out.size() - 8;
+        }
+        std::uint64_t eight;
+        if (end - from >= 8 && (std::memcpy(&eight, from, 8), (eight & kHighBits) == 0)) {
+            eight = LowerAscii8(eight);
+            std::memcpy(to, &eight, 8);
+            to += 8;
+            from += 8;
+            continue;
+        }
+        const unsigned char b0 = *from;
+        if (b0 < 0x80) {
+            *to++ = static_cast<char>(b0 >= 'A' && b0 <= 'Z' ? b0 + ('a' - 'A') : b0);
+            ++from;
+            continue;
+        }
+        if (b0 >= 0xC2 && b0 <= 0xDF && end - from >= 2 && (from[1] & 0xC0) == 0x80) {
+            // Letters of one alphabet tend to follow each other: a run of two-byte letters is
+            // lowered in one go, as far as the room allows.
+            do {
+                const LowerLetter& lower = letters[(char32_t{*from & 0x1Fu} << 6) | (from[1] & 0x3Fu)];
+                std::memcpy(to, lower.bytes, 4);
+                to += lower.length;
+                from += 2;
+            } while (to <= limit && end - from >= 2 && from[0] >= 0xC2 && from[0] <= 0xDF &&
+                     (from[1] & 0xC0) == 0x80);
             continue;
         }
         char32_t c;
-        const std::size_t length = decodeUtf8At(text, i, c);
+        const std::size_t length = decodeUtf8At(
+            text, static_cast<std::size_t>(from - reinterpret_cast<const unsigned char*>(text.data())), c);
         if (length == 0) {
+            // Not UTF-8: the whole text is Windows-1251.
             out.resize(start);
-            used = 0;
-            for (const char32_t letter : decodeCp1251(text))
-                put(ToLowerChar(letter));
-            break;
+            for (const char32_t letter : decodeCp1251(text)) {
+                char bytes[4];
+                out.append(bytes, encodeUtf8To(bytes, ToLowerChar(letter)));
+            }
+            return;
         }
-        put(ToLowerChar(c));
-        i += length;
+        to += encodeUtf8To(to, ToLowerChar(c));
+        from += length;
     }
-    out.append(block, used);
+    out.resize(static_cast<std::size_t>(to - out.data()));
 }
 
 std::string AnsiUpperCase(std::string_view text)
