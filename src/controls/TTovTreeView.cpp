@@ -4,14 +4,14 @@
 
 TTovTreeView::TTovTreeView(QWidget* parent) : TCustomTovTreeTreeView(parent) {}
 
-void TTovTreeView::LoadFromFile(const std::string& fileName)
+LoadResult TTovTreeView::LoadFromFile(const std::string& fileName)
 {
-    ::LoadFromFile(Items(), fileName);
+    return ::LoadFromFile(Items(), fileName);
 }
 
-void TTovTreeView::LoadFromStream(std::istream& in)
+LoadResult TTovTreeView::LoadFromStream(std::istream& in)
 {
-    ::LoadFromStream(Items(), in);
+    return ::LoadFromStream(Items(), in);
 }
 
 void TTovTreeView::SaveToFile(const std::string& fileName) const

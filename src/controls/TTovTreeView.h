@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/TCustomTovTreeTreeView.h"
+#include "model/TTovTreeStrings.h"
 
 #include <iosfwd>
 #include <string>
@@ -13,9 +14,10 @@ class TTovTreeView : public TCustomTovTreeTreeView
 public:
     explicit TTovTreeView(QWidget* parent = nullptr);
 
-    // Each reads or writes the whole collection; errors go to the caller.
-    void LoadFromFile(const std::string& fileName);
-    void LoadFromStream(std::istream& in);
+    // Each reads or writes the whole collection; errors go to the caller, and so does a file
+    // that is no collection.
+    LoadResult LoadFromFile(const std::string& fileName);
+    LoadResult LoadFromStream(std::istream& in);
     void SaveToFile(const std::string& fileName) const;
     void SaveToStream(std::ostream& out) const;
 };

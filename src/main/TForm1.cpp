@@ -6,7 +6,6 @@
 #include "main/Globals.h"
 #include "main/LinkRules.h"
 #include "main/TFindWindow.h"
-#include "model/TTovTreeStrings.h"
 #include "platform/Errors.h"
 #include "platform/FileSearch.h"
 #include "platform/FileSystem.h"
@@ -150,10 +149,6 @@ void TForm1::connectHandlers()
 
 void TForm1::FormCreate()
 {
-    SetInvalidFormatHandler([] {
-        modalQuestions().messageBox(nullptr, "Error", "Invalid format", MessageButtons::Ok,
-                                    MessageIcon::Error);
-    });
     IconNames.clear();
     LanguageList.clear();
     FileMasks.clear();

@@ -210,6 +210,8 @@ private:
 
     void connectDiskWatch();
     void loadCurrentFileSilently();
+    // The box shown after reading a file that is no collection.
+    static void showInvalidFormat();
     void reloadKeepingPlace();
 
     std::string m_diskPath;

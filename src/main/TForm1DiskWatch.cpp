@@ -2,9 +2,9 @@
 
 #include "controls/ModalQuestions.h"
 #include "controls/QtText.h"
-#include "model/CategoryPath.h"
 #include "main/Globals.h"
 #include "main/LinkRules.h"
+#include "model/CategoryPath.h"
 #include "model/CollectionFile.h"
 #include "model/TTovTreeNodes.h"
 #include "platform/FileSystem.h"
@@ -121,7 +121,8 @@ void TForm1::reloadKeepingPlace()
         // than shown in part.
         TTovTreeNodes probe;
         try {
-            LoadFromFile(probe, m_diskPath);
+            if (LoadFromFile(probe, m_diskPath) == LoadResult::NotACollection)
+                showInvalidFormat();
         } catch (const std::exception&) {
             return;
         }

@@ -101,8 +101,8 @@ bool TForm1::AskSaveChanges()
         return true;
     const std::string text =
         KeptText("NotSaved") + "\r\n" + platform::ProgramRelativeName(CurrentFile) + " ?";
-    switch (modalQuestions().messageBox(nullptr, menuText(file_exit), text,
-                                        MessageButtons::YesNoCancel, MessageIcon::None)) {
+    switch (modalQuestions().messageBox(nullptr, menuText(file_exit), text, MessageButtons::YesNoCancel,
+                                        MessageIcon::None)) {
     case MessageAnswer::Yes:
         // Yes means the changes are kept: what follows goes on only once they are on disk. A
         // save cancelled in its dialog, or one that failed, stops it.
@@ -187,10 +187,13 @@ void TForm1::OpenCurrentFile(QObject* sender)
     // A file damaged part-way keeps what was read; the error is reported once the tree and the
     // title show that part.
     std::exception_ptr failure;
+    LoadResult loaded = LoadResult::Collection;
     {
         TreeUpdateBlock block(TreeView->Items());
         try {
-            TreeView->LoadFromFile(path);
+            loaded = TreeView->LoadFromFile(path);
+            if (loaded == LoadResult::NotACollection)
+                showInvalidFormat();
         } catch (const std::exception&) {
             failure = std::current_exception();
         }
@@ -215,10 +218,15 @@ void TForm1::OpenCurrentFile(QObject* sender)
     UpdateTitle();
     Modified = false;
     // What was not read in full is never written over without the user choosing it again.
-    m_loadIncomplete = failure || !HasCollectionMagic(path);
+    m_loadIncomplete = failure || loaded == LoadResult::NotACollection;
     m_nameConfirmed = true;
     if (failure)
         std::rethrow_exception(failure);
+}
+
+void TForm1::showInvalidFormat()
+{
+    modalQuestions().messageBox(nullptr, "Error", "Invalid format", MessageButtons::Ok, MessageIcon::Error);
 }
 
 void TForm1::saveCollection(const std::string& fileName)

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
-void LoadFromFile(TTovTreeNodes& nodes, const std::string& fileName)
+LoadResult LoadFromFile(TTovTreeNodes& nodes, const std::string& fileName)
 {
     std::error_code error;
     std::ifstream in;
@@ -18,7 +18,7 @@ void LoadFromFile(TTovTreeNodes& nodes, const std::string& fileName)
         in.open(fileName, std::ios::binary);
     if (!in.is_open())
         throw EFOpenError(formatMessage("Cannot open file %s", fileName));
-    TTovTreeStrings(nodes).LoadTreeFromStream(in, fileName);
+    return TTovTreeStrings(nodes).LoadTreeFromStream(in, fileName);
 }
 
 bool HasCollectionMagic(const std::string& fileName)
@@ -30,9 +30,9 @@ bool HasCollectionMagic(const std::string& fileName)
     return in.read(magic, sizeof magic) && std::string_view(magic, sizeof magic) == kCollectionMagic;
 }
 
-void LoadFromStream(TTovTreeNodes& nodes, std::istream& in)
+LoadResult LoadFromStream(TTovTreeNodes& nodes, std::istream& in)
 {
-    TTovTreeStrings(nodes).LoadTreeFromStream(in);
+    return TTovTreeStrings(nodes).LoadTreeFromStream(in);
 }
 
 namespace {

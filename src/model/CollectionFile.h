@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/TTovTreeStrings.h"
+
 #include <iosfwd>
 #include <string>
 
@@ -9,12 +11,14 @@ class TTovTreeNodes;
 // LoadFromFile, SaveToFile, LoadFromStream and SaveToStream here.
 
 // Raises EFOpenError "Cannot open file %s" when the file cannot be opened (the collection is
-// then unchanged) and EReadError for damaged content.
-void LoadFromFile(TTovTreeNodes& nodes, const std::string& fileName);
-void LoadFromStream(TTovTreeNodes& nodes, std::istream& in);
+// then unchanged) and EReadError for damaged content. A file of another kind leaves the
+// collection empty and gives LoadResult::NotACollection: the program shows "Invalid format",
+// a command-line tool reports an error.
+LoadResult LoadFromFile(TTovTreeNodes& nodes, const std::string& fileName);
+LoadResult LoadFromStream(TTovTreeNodes& nodes, std::istream& in);
 
-// Whether the file begins with the collection file's magic: one without it loads as an empty
-// collection after the "Invalid format" box, and is no collection to write over.
+// Whether the file begins with the collection file's magic: one without it is no collection to
+// write over.
 bool HasCollectionMagic(const std::string& fileName);
 
 // Writes through a temporary file that replaces the target only when it is complete: on any

@@ -1,11 +1,16 @@
 #pragma once
 
-#include <functional>
 #include <iosfwd>
 #include <string>
 #include <string_view>
 
 class TTovTreeNodes;
+
+// What reading a collection file found.
+enum class LoadResult {
+    Collection,     // a collection file, read
+    NotACollection, // a file of another kind: it does not start with the magic
+};
 
 // A view of a node collection as lines of text, and the reader and writer of collection files.
 // It lives for one load or save and owns nothing.
@@ -17,10 +22,10 @@ public:
     TTovTreeNodes& Owner() const { return m_owner; }
 
     // Replaces the collection by the content of a collection file. A file that does not start
-    // with the magic leaves the collection empty and is reported through the invalid-format
-    // handler, not as an error. Damaged content raises EReadError naming `sourceName` and the
-    // byte offset; the categories read before the damage stay.
-    void LoadTreeFromStream(std::istream& in, std::string_view sourceName = "stream");
+    // with the magic leaves the collection empty and is no error here: the result says so, and
+    // the caller tells the user in its own way. Damaged content raises EReadError naming
+    // `sourceName` and the byte offset; the categories read before the damage stay.
+    LoadResult LoadTreeFromStream(std::istream& in, std::string_view sourceName = "stream");
     // Writes the collection as a collection file from the stream's current position.
     void SaveTreeToStream(std::ostream& out) const;
 
@@ -39,8 +44,3 @@ public:
 private:
     TTovTreeNodes& m_owner;
 };
-
-// Called when a file read as a collection does not start with the magic. The window layer shows
-// the "Invalid format" box here; without a handler nothing is shown.
-using InvalidFormatHandler = std::function<void()>;
-void SetInvalidFormatHandler(InvalidFormatHandler handler);

@@ -13,12 +13,6 @@
 
 namespace {
 
-InvalidFormatHandler& invalidFormatHandler()
-{
-    static InvalidFormatHandler handler;
-    return handler;
-}
-
 std::int32_t decodeInt(const unsigned char* bytes)
 {
     return static_cast<std::int32_t>(std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 |
@@ -136,7 +130,8 @@ public:
 
     [[noreturn]] void damaged(const std::string& what, std::uint64_t at)
     {
-        throw EReadError("Damaged collection file " + m_name + ": " + what + " at byte " + std::to_string(at));
+        throw EReadError("Damaged collection file " + m_name + ": " + what + " at byte " +
+                         std::to_string(at));
     }
 
 private:
@@ -201,7 +196,8 @@ private:
         std::memmove(m_data.data(), m_data.data() + m_pos, unread);
         m_pos = 0;
         m_blockEnd = unread;
-        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(m_data.size() - unread, m_remaining));
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(m_data.size() - unread, m_remaining));
         if (want == 0)
             return false;
         const auto got = m_buffer.sgetn(m_data.data() + unread, static_cast<std::streamsize>(want));
@@ -243,12 +239,7 @@ private:
 
 } // namespace
 
-void SetInvalidFormatHandler(InvalidFormatHandler handler)
-{
-    invalidFormatHandler() = std::move(handler);
-}
-
-void TTovTreeStrings::LoadTreeFromStream(std::istream& in, std::string_view sourceName)
+LoadResult TTovTreeStrings::LoadTreeFromStream(std::istream& in, std::string_view sourceName)
 {
     struct UpdateLock
     {
@@ -261,9 +252,7 @@ void TTovTreeStrings::LoadTreeFromStream(std::istream& in, std::string_view sour
     RecordReader reader(in, sourceName);
     char magic[kCollectionMagic.size()];
     if (!reader.ReadBytes(magic, sizeof magic) || std::string_view(magic, sizeof magic) != kCollectionMagic) {
-        if (const auto& handler = invalidFormatHandler())
-            handler();
-        return;
+        return LoadResult::NotACollection;
     }
 
     // Categories whose children are still to come, with how many; a file may nest deeper than
@@ -306,4 +295,5 @@ void TTovTreeStrings::LoadTreeFromStream(std::istream& in, std::string_view sour
         if (children > 0)
             open.emplace_back(node, children);
     }
+    return LoadResult::Collection;
 }

@@ -1,12 +1,12 @@
 #include "tools/PlvTool.h"
 
 #include "tools/PlvToolCheckLinks.h"
+#include "tools/PlvToolCollection.h"
 #include "tools/PlvToolExchange.h"
 #include "tools/PlvToolFind.h"
 
 #include "model/CollectionFile.h"
 #include "model/TTovTreeNodes.h"
-#include "model/TTovTreeStrings.h"
 #include "platform/Errors.h"
 #include "platform/Text.h"
 
@@ -83,14 +83,6 @@ void writeJson(std::ostream& out, const TTovTreeNodes& nodes)
     out << "]\n";
 }
 
-int countLinks(const TTovTreeNodes& nodes)
-{
-    int links = 0;
-    for (const TTovTreeNode* node = nodes.GetFirstNode(); node; node = node->GetNext())
-        links += node->LinkAddresses().Count();
-    return links;
-}
-
 } // namespace
 
 int RunPlvTool(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
@@ -110,26 +102,22 @@ int RunPlvTool(const std::vector<std::string>& arguments, std::ostream& out, std
         err << kUsage << FindUsage() << ExchangeUsage() << CheckLinksUsage();
         return 2;
     }
-    // A foreign file is an error here: there is nobody to show a message box to.
-    SetInvalidFormatHandler([] { throw EReadError("Invalid format"); });
     try {
         TTovTreeNodes nodes;
-        LoadFromFile(nodes, arguments[1]);
+        LoadCollection(nodes, arguments[1]);
         if (command == "json") {
             writeJson(out, nodes);
         } else if (command == "copy") {
             SaveToFile(nodes, arguments[2]);
         } else {
-            out << nodes.Count() << " categories, " << countLinks(nodes) << " links\n";
+            out << nodes.Count() << " categories, " << CountLinks(nodes) << " links\n";
         }
         out.flush();
         if (!out)
             throw EWriteError("Cannot write the output");
     } catch (const EPelvorError& error) {
         err << "plvtool: " << error.what() << '\n';
-        SetInvalidFormatHandler(nullptr);
         return 1;
     }
-    SetInvalidFormatHandler(nullptr);
     return 0;
 }

@@ -1,10 +1,10 @@
 #include "tools/PlvToolCheckLinks.h"
 
+#include "tools/PlvToolCollection.h"
+
 #include "linkcheck/CollectionLinks.h"
 #include "linkcheck/LinkChecker.h"
-#include "model/CollectionFile.h"
 #include "model/TTovTreeNodes.h"
-#include "model/TTovTreeStrings.h"
 #include "platform/Errors.h"
 #include "platform/Text.h"
 
@@ -74,15 +74,12 @@ int RunCheckLinksCommand(const std::vector<std::string>& arguments, std::ostream
     }
 
     TTovTreeNodes nodes;
-    SetInvalidFormatHandler([] { throw EReadError("Invalid format"); });
     try {
-        LoadFromFile(nodes, file);
+        LoadCollection(nodes, file);
     } catch (const EPelvorError& error) {
-        SetInvalidFormatHandler(nullptr);
         err << "plvtool: " << error.what() << '\n';
         return 2;
     }
-    SetInvalidFormatHandler(nullptr);
     const std::vector<linkcheck::CollectionLink> links = linkcheck::CollectLinks(nodes, nullptr);
     std::vector<std::string> addresses;
     addresses.reserve(links.size());

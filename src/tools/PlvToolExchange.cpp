@@ -1,25 +1,17 @@
 #include "tools/PlvToolExchange.h"
 
+#include "tools/PlvToolCollection.h"
+
 #include "exchange/Bookmarks.h"
 #include "model/CollectionFile.h"
 #include "model/TTovTreeNodes.h"
-#include "model/TTovTreeStrings.h"
 #include "platform/Errors.h"
 
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <ostream>
 
 namespace {
-
-int countLinks(const TTovTreeNodes& nodes)
-{
-    int links = 0;
-    for (const TTovTreeNode* node = nodes.GetFirstNode(); node; node = node->GetNext())
-        links += node->LinkAddresses().Count();
-    return links;
-}
 
 // Why the import may not write its collection to `output`, or nothing when it may: the bookmark
 // file itself, or another file that holds something other than a collection, is never
@@ -29,12 +21,8 @@ std::optional<std::string> importTargetRefused(const std::string& input, const s
     std::error_code error;
     if (std::filesystem::equivalent(input, output, error))
         return output + " is the bookmark file being imported; name another file for the collection";
-    if (!std::filesystem::is_regular_file(output, error) || std::filesystem::file_size(output, error) == 0)
-        return std::nullopt;
-    std::ifstream in(output, std::ios::binary);
-    char magic[5] = {};
-    in.read(magic, sizeof magic);
-    if (in.gcount() == sizeof magic && std::string_view(magic, sizeof magic) == "PLVOR")
+    if (!std::filesystem::is_regular_file(output, error) || std::filesystem::file_size(output, error) == 0 ||
+        HasCollectionMagic(output))
         return std::nullopt;
     return output +
            " exists and is not a collection; it is not replaced (remove it first, or name another file)";
@@ -84,14 +72,11 @@ int RunExchangeCommand(const std::vector<std::string>& arguments, std::ostream& 
             << " by its extension (.html, .htm, .xbel); name it with --format html|xbel\n";
         return 2;
     }
-    // A foreign collection file is an error here: there is nobody to show a message box to.
-    SetInvalidFormatHandler([] { throw EReadError("Invalid format"); });
     try {
         TTovTreeNodes nodes;
         if (command == "import") {
             if (const auto refused = importTargetRefused(files[0], files[1])) {
                 err << "plvtool: " << *refused << '\n';
-                SetInvalidFormatHandler(nullptr);
                 return 1;
             }
             const exchange::ImportSummary s = exchange::ImportBookmarks(files[0], nodes, nullptr, format);
@@ -106,16 +91,14 @@ int RunExchangeCommand(const std::vector<std::string>& arguments, std::ostream& 
                 out << "the file is damaged: stopped at line " << s.stoppedAtLine << " (" << stopText(s.stop)
                     << "); what came before was imported\n";
         } else {
-            LoadFromFile(nodes, files[0]);
+            LoadCollection(nodes, files[0]);
             exchange::ExportBookmarks(nodes, files[1], format);
-            out << "exported " << nodes.Count() << " categories, " << countLinks(nodes) << " links\n";
+            out << "exported " << nodes.Count() << " categories, " << CountLinks(nodes) << " links\n";
         }
         out.flush();
     } catch (const EPelvorError& error) {
         err << "plvtool: " << error.what() << '\n';
-        SetInvalidFormatHandler(nullptr);
         return 1;
     }
-    SetInvalidFormatHandler(nullptr);
     return 0;
 }

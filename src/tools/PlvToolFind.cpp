@@ -1,10 +1,10 @@
 #include "tools/PlvToolFind.h"
 
+#include "tools/PlvToolCollection.h"
+
 #include "model/CategoryPath.h"
-#include "model/CollectionFile.h"
 #include "model/LinkSearch.h"
 #include "model/TTovTreeNodes.h"
-#include "model/TTovTreeStrings.h"
 #include "platform/Errors.h"
 #include "platform/Text.h"
 
@@ -76,12 +76,10 @@ int RunFindCommand(const std::vector<std::string>& arguments, std::ostream& out,
         err << "usage: plvtool find TEXT FILE\n";
         return 2;
     }
-    // A foreign file is an error here: there is nobody to show a message box to.
-    SetInvalidFormatHandler([] { throw EReadError("Invalid format"); });
     std::size_t found = 0;
     try {
         TTovTreeNodes nodes;
-        LoadFromFile(nodes, arguments[2]);
+        LoadCollection(nodes, arguments[2]);
         LineWriter writer(out);
         found = FindLinks(nodes, arguments[1], [&writer](const TTovTreeNode* category, int link) {
             writer.write(category, link);
@@ -92,9 +90,7 @@ int RunFindCommand(const std::vector<std::string>& arguments, std::ostream& out,
             throw EWriteError("Cannot write the output");
     } catch (const EPelvorError& error) {
         err << "plvtool: " << error.what() << '\n';
-        SetInvalidFormatHandler(nullptr);
         return 2;
     }
-    SetInvalidFormatHandler(nullptr);
     return found > 0 ? 0 : 1;
 }

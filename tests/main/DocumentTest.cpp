@@ -115,7 +115,8 @@ TEST_F(DocumentTest, SaveWhereNoFileCanBeCreatedReportsAndStaysModified)
         ADD_FAILURE() << "the save succeeded";
     } catch (const std::exception& error) {
         // The folder's refusal comes with the system's reason, so the user knows to choose Save as.
-        EXPECT_NE(std::string(error.what()).find("x.plv: " + std::string(std::strerror(ENOENT))), std::string::npos)
+        EXPECT_NE(std::string(error.what()).find("x.plv: " + std::string(std::strerror(ENOENT))),
+                  std::string::npos)
             << error.what();
     }
     EXPECT_TRUE(Modified);
@@ -454,6 +455,23 @@ TEST_F(DocumentTest, FileWithoutTheMagicShowsInvalidFormatAndAnEmptyTree)
     EXPECT_EQ(form->TreeView->Items().Count(), 0);
     EXPECT_EQ(title(), "Кламбир v1.4 - text.plv");
     EXPECT_FALSE(Modified);
+}
+
+// The file that was no collection is never written over by Save: it asks for a name.
+TEST_F(DocumentTest, SaveAfterAFileWithoutTheMagicAsksWhereAndLeavesTheFile)
+{
+    WriteFile(programFile("text.plv"), "just some text");
+    CurrentFile = "text.plv";
+    questions.answerMessage(MessageAnswer::Ok);
+    form->file_openClick(nullptr);
+    form->TreeView->Items().AddChild(nullptr, "new");
+    Modified = true;
+    questions.answerFile(programFile("chosen.plv"));
+    form->file_saveClick();
+    ASSERT_EQ(questions.asked.size(), 2u);
+    EXPECT_EQ(questions.asked[1].file.mode, FileDialogMode::Save);
+    EXPECT_EQ(ReadFile(programFile("text.plv")), "just some text");
+    EXPECT_EQ(CurrentFile, "chosen.plv");
 }
 
 TEST_F(DocumentTest, DamagedFileKeepsWhatWasReadAndReportsTheError)

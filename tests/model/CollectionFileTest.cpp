@@ -26,9 +26,11 @@ std::string describe(const TTovTreeNodes& nodes)
 {
     std::string text;
     for (const TTovTreeNode* n = nodes.GetFirstNode(); n; n = n->GetNext()) {
-        text += std::string(static_cast<std::size_t>(n->Level()) * 2, ' ') + n->Text() + " [" + n->ImageName() + "]";
+        text += std::string(static_cast<std::size_t>(n->Level()) * 2, ' ') + n->Text() + " [" +
+                n->ImageName() + "]";
         for (int i = 0; i < n->LinkAddresses().Count(); ++i)
-            text += " <" + std::string(n->LinkAddresses()[i]) + "|" + std::string(n->LinkDescriptions()[i]) + ">";
+            text +=
+                " <" + std::string(n->LinkAddresses()[i]) + "|" + std::string(n->LinkDescriptions()[i]) + ">";
         text += "\n";
     }
     return text;
@@ -41,22 +43,11 @@ std::string saved(const TTovTreeNodes& nodes)
     return out.str();
 }
 
-void load(TTovTreeNodes& nodes, const std::string& bytes)
+LoadResult load(TTovTreeNodes& nodes, const std::string& bytes)
 {
     std::istringstream in(bytes);
-    LoadFromStream(nodes, in);
+    return LoadFromStream(nodes, in);
 }
-
-// Counts the "Invalid format" reports for the length of a test.
-struct InvalidFormatCounter
-{
-    int reports = 0;
-    InvalidFormatCounter()
-    {
-        SetInvalidFormatHandler([this] { ++reports; });
-    }
-    ~InvalidFormatCounter() { SetInvalidFormatHandler(nullptr); }
-};
 
 // Takes `limit` bytes, then refuses more, as a full disk does.
 class FailingBuffer : public std::streambuf
@@ -106,7 +97,7 @@ TEST(CollectionFile, WritesAndReadsTheNinetyByteExample)
     EXPECT_EQ(saved(nodes), example);
 
     TTovTreeNodes loaded;
-    load(loaded, example);
+    EXPECT_EQ(load(loaded, example), LoadResult::Collection);
     EXPECT_EQ(describe(loaded), "Docs [a.bmp] <C:\\a.txt|Notes>\n  Old []\nMisc []\n");
     for (int i = 0; i < loaded.Count(); ++i) {
         EXPECT_EQ(loaded[i]->ImageIndex(), 0);
@@ -141,13 +132,11 @@ TEST(CollectionFile, RoundTripKeepsEmptyStringsRussianBytesAndDeepNesting)
 
 TEST(CollectionFile, EmptyCollectionIsTheMagicAlone)
 {
-    InvalidFormatCounter counter;
     TTovTreeNodes nodes;
     EXPECT_EQ(saved(nodes), "PLVOR");
     nodes.AddChild(nullptr, "old");
-    load(nodes, "PLVOR");
+    EXPECT_EQ(load(nodes, "PLVOR"), LoadResult::Collection);
     EXPECT_EQ(nodes.Count(), 0);
-    EXPECT_EQ(counter.reports, 0);
 }
 
 TEST(CollectionFile, CategoryWithNothingIsCaptionAndThreeZeros)
@@ -161,12 +150,12 @@ TEST(CollectionFile, ForeignOrShortFileReportsInvalidFormatOnceAndLeavesTheColle
 {
     for (const std::string bytes : {"", "P", "PLVO", "PLVOX", "GIF89a....", "plvor\0\0\0\0"}) {
         SCOPED_TRACE(bytes);
-        InvalidFormatCounter counter;
         TTovTreeNodes nodes;
         nodes.AddChild(nullptr, "old");
-        EXPECT_NO_THROW(load(nodes, bytes));
+        LoadResult result = LoadResult::Collection;
+        EXPECT_NO_THROW(result = load(nodes, bytes));
         EXPECT_EQ(nodes.Count(), 0);
-        EXPECT_EQ(counter.reports, 1);
+        EXPECT_EQ(result, LoadResult::NotACollection);
     }
 }
 
@@ -191,8 +180,9 @@ TEST(CollectionFile, DamagedFilesEndTheLoadWithTheFileNameAndOffset)
         {"child-count-huge", "at byte 21", 1},
         {"missing-children", "child count 2 is more than the rest of the file can hold at byte 21", 1},
         {"ends-after-record", "the file ends inside a category caption at byte 22", 1},
-        {"description-length-past-end", "length 50 of a link description is more than the rest of the file "
-                                        "can hold at byte 26",
+        {"description-length-past-end",
+         "length 50 of a link description is more than the rest of the file "
+         "can hold at byte 26",
          1},
     };
     std::size_t fixtures = 0;
@@ -389,12 +379,10 @@ private:
 
 TEST(CollectionFile, StreamWithoutAnEndIsCheckedForTheMagicBeforeItIsHeld)
 {
-    InvalidFormatCounter counter;
     EndlessPipe zeros("", '\0');
     std::istream in(&zeros);
     TTovTreeNodes nodes;
-    LoadFromStream(nodes, in);
-    EXPECT_EQ(counter.reports, 1);
+    EXPECT_EQ(LoadFromStream(nodes, in), LoadResult::NotACollection);
     EXPECT_LE(zeros.taken, 5u) << "nothing past the magic is read from a stream of another kind";
 }
 
