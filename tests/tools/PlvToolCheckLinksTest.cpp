@@ -9,8 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 using testing_support::LocalHttpServer;
 using testing_support::TempDir;
 
@@ -67,12 +65,12 @@ TEST_F(PlvToolCheckLinks, PrintsOneLineForEachLinkInTheCollectionsOrder)
 TEST_F(PlvToolCheckLinks, ExitsWithZeroWhenEveryCheckedLinkIsFine)
 {
     const std::string file = writeCollection(true);
-    std::ostringstream out, err;
-    EXPECT_EQ(RunPlvTool({"check-links", file}, out, err, true), 0);
-    EXPECT_EQ(out.str(), "skipped\tWork\tC:\\Docs\\a.txt\tnot a web or ftp address\n"
-                         "fine\tWork\\Sub\\tab bed\t" +
-                             url("/ok") + "\t200\n");
-    EXPECT_NE(err.str().find("checked 2 of 2"), std::string::npos) << err.str();
+    const PlvToolResult r = runPlvTool({"check-links", file}, true);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, "skipped\tWork\tC:\\Docs\\a.txt\tnot a web or ftp address\n"
+                     "fine\tWork\\Sub\\tab bed\t" +
+                         url("/ok") + "\t200\n");
+    EXPECT_NE(r.err.find("checked 2 of 2"), std::string::npos) << r.err;
 }
 
 TEST_F(PlvToolCheckLinks, ErrorsExitWithTwo)

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 
 using testing_support::ReadFile;
 using testing_support::TempDir;
@@ -15,26 +14,19 @@ namespace {
 
 const std::string kData = std::string(PELVOR_TEST_DATA) + "/exchange/";
 
-using Result = PlvToolResult;
-
-Result run(std::vector<std::string> arguments)
-{
-    return runPlvTool(std::move(arguments));
-}
-
 } // namespace
 
 TEST(PlvToolExchange, ImportNamesWhatCameInAndWhatWasSkipped)
 {
     TempDir dir;
-    Result r = run({"import", kData + "firefox.html", dir.file("firefox.plv")});
+    PlvToolResult r = runPlvTool({"import", kData + "firefox.html", dir.file("firefox.plv")});
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, "imported 6 categories, 5 links; skipped 1 separators, 1 feeds, 2 queries, 0 others\n");
-    EXPECT_EQ(run({"check", dir.file("firefox.plv")}).out, "6 categories, 5 links\n");
+    EXPECT_EQ(runPlvTool({"check", dir.file("firefox.plv")}).out, "6 categories, 5 links\n");
 
     // The format given wins over the extension.
     WriteFile(dir.file("places.txt"), ReadFile(kData + "nested.xbel"));
-    r = run({"import", "--format", "xbel", dir.file("places.txt"), dir.file("places.plv")});
+    r = runPlvTool({"import", "--format", "xbel", dir.file("places.txt"), dir.file("places.plv")});
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, "imported 3 categories, 4 links; skipped 1 separators, 0 feeds, 0 queries, 1 others\n");
 }
@@ -42,17 +34,17 @@ TEST(PlvToolExchange, ImportNamesWhatCameInAndWhatWasSkipped)
 TEST(PlvToolExchange, ExportThenImportGivesTheSameCollection)
 {
     TempDir dir;
-    ASSERT_EQ(run({"import", kData + "chromium.html", dir.file("a.plv")}).code, 0);
+    ASSERT_EQ(runPlvTool({"import", kData + "chromium.html", dir.file("a.plv")}).code, 0);
     for (const char* file : {"b.html", "b.xbel"}) {
         SCOPED_TRACE(file);
-        Result r = run({"export", dir.file("a.plv"), dir.file(file)});
+        PlvToolResult r = runPlvTool({"export", dir.file("a.plv"), dir.file(file)});
         EXPECT_EQ(r.code, 0) << r.err;
         EXPECT_EQ(r.out, "exported 3 categories, 4 links\n");
-        r = run({"import", dir.file(file), dir.file("c.plv")});
+        r = runPlvTool({"import", dir.file(file), dir.file("c.plv")});
         EXPECT_EQ(r.code, 0) << r.err;
         EXPECT_EQ(ReadFile(dir.file("c.plv")), ReadFile(dir.file("a.plv")));
     }
-    Result r = run({"export", "--format", "html", dir.file("a.plv"), dir.file("b.txt")});
+    PlvToolResult r = runPlvTool({"export", "--format", "html", dir.file("a.plv"), dir.file("b.txt")});
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(ReadFile(dir.file("b.txt")), ReadFile(dir.file("b.html")));
 }
@@ -92,13 +84,14 @@ TEST(PlvToolExchange, FailuresWriteNothing)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments[1]);
-        const Result r = run(c.arguments);
+        const PlvToolResult r = runPlvTool(c.arguments);
         EXPECT_EQ(r.code, c.code);
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_EQ(r.out, "");
         EXPECT_FALSE(std::filesystem::exists(dir.file(c.output)));
     }
-    EXPECT_NE(run({"help"}).err.find("plvtool import [--format html|xbel] FILE OUT.plv"), std::string::npos);
+    EXPECT_NE(runPlvTool({"help"}).err.find("plvtool import [--format html|xbel] FILE OUT.plv"),
+              std::string::npos);
 }
 
 // A device or a named pipe in the place of the output is no file to replace: every writer
@@ -107,7 +100,8 @@ TEST(PlvToolExchange, EveryWriterRefusesAnOutputThatIsNoFile)
 {
     TempDir dir;
     ASSERT_EQ(
-        run({"copy", std::string(PELVOR_TEST_DATA) + "/collections/example.plv", dir.file("in.plv")}).code,
+        runPlvTool({"copy", std::string(PELVOR_TEST_DATA) + "/collections/example.plv", dir.file("in.plv")})
+            .code,
         0);
     struct Target
     {
@@ -129,7 +123,7 @@ TEST(PlvToolExchange, EveryWriterRefusesAnOutputThatIsNoFile)
         };
         for (const auto& command : commands) {
             SCOPED_TRACE(command[0] + " " + target.name);
-            const Result r = run(command);
+            const PlvToolResult r = runPlvTool(command);
             EXPECT_EQ(r.code, 1);
             EXPECT_EQ(r.err.rfind("plvtool: Cannot create file " + target.name + ": ", 0), 0u) << r.err;
             EXPECT_NE(r.err.find(target.reason), std::string::npos) << r.err;
@@ -163,7 +157,7 @@ TEST(PlvToolExchange, ImportNeverReplacesTheBookmarkFileOrAnotherFile)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.back());
-        const Result r = run(c.arguments);
+        const PlvToolResult r = runPlvTool(c.arguments);
         EXPECT_EQ(r.code, 1);
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     }
@@ -171,17 +165,18 @@ TEST(PlvToolExchange, ImportNeverReplacesTheBookmarkFileOrAnotherFile)
     EXPECT_EQ(ReadFile(dir.file("notes.txt")), "my notes");
 
     // A collection, or an empty file, is replaced.
-    ASSERT_EQ(run({"import", dir.file("same.htm"), dir.file("a.plv")}).code, 0);
+    ASSERT_EQ(runPlvTool({"import", dir.file("same.htm"), dir.file("a.plv")}).code, 0);
     WriteFile(dir.file("empty.plv"), "");
     for (const char* target : {"a.plv", "empty.plv"})
-        EXPECT_EQ(run({"import", kData + "firefox.html", dir.file(target)}).code, 0) << target;
-    EXPECT_EQ(run({"check", dir.file("empty.plv")}).out, "6 categories, 5 links\n");
+        EXPECT_EQ(runPlvTool({"import", kData + "firefox.html", dir.file(target)}).code, 0) << target;
+    EXPECT_EQ(runPlvTool({"check", dir.file("empty.plv")}).out, "6 categories, 5 links\n");
 }
 
 TEST(PlvToolExchange, ImportSaysWhereADamagedFileStopped)
 {
     TempDir dir;
-    const Result r = run({"import", kData + "damaged/inner-list-closed-only.html", dir.file("a.plv")});
+    const PlvToolResult r =
+        runPlvTool({"import", kData + "damaged/inner-list-closed-only.html", dir.file("a.plv")});
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out,
               "imported 1 categories, 1 links; skipped 0 separators, 0 feeds, 0 queries, 0 others\n"

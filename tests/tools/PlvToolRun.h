@@ -13,9 +13,10 @@ struct PlvToolResult
     std::string out, err;
 };
 
-inline PlvToolResult runPlvTool(std::vector<std::string> arguments)
+// Runs plvtool's command line in this process; `errIsTerminal` as when standard error is one.
+inline PlvToolResult runPlvTool(std::vector<std::string> arguments, bool errIsTerminal = false)
 {
     std::ostringstream out, err;
-    const int code = RunPlvTool(arguments, out, err);
+    const int code = RunPlvTool(arguments, out, err, errIsTerminal);
     return {code, out.str(), err.str()};
 }
