@@ -2,6 +2,7 @@
 
 #include "controls/QtText.h"
 #include "lang/LangValue.h"
+#include "lang/LanguageKeys.h"
 #include "main/Globals.h"
 #include "main/TFindWindow.h"
 #include "main/LinkRules.h"
@@ -16,25 +17,10 @@
 #include <QTranslator>
 
 #include <algorithm>
-#include <array>
 #include <utility>
 #include <vector>
 
 namespace {
-
-// The texts kept for the other windows and messages, in the order they are looked up.
-constexpr std::array<const char*, 51> kKeptTextKeys = {
-    "Cancel", "Apply", "URL", "Description", "ClipBoardHook", "Run", "AutoRun", "RunMinimize",
-    "LoadLastFile", "ControlOptions", "HookHTTP", "HookFTP", "HookMailTo", "HookFiles",
-    "AboutUpdate", "AboutHome", "AboutMail2Author", "LinkCollections", "AllFiles",
-    "NewCollectionName", "Category", "Confirmation", "SureToDeleteCategory", "SureToDeleteLink",
-    "Install", "Uninstall", "UninstallComplete", "CreateShortcutOnDesktop",
-    "CreateShortcutInQuickLaunch", "AssociateWithPelvor", "NotSaved", "CategoryRequired",
-    "BookmarkFiles", "ImportDone", "CollectionNameRequired", "ReplaceFile", "NoBackup",
-    "CollectionMissing", "ImportStopped", "ImportStoppedList", "ImportStoppedNul",
-    "ImportUnknownEncoding", "ManualPage",
-    "ChangedOnDisk", "ReplaceOnDisk", "OpenDiskVersion", "SaveElsewhere",
-    "ChangedOnDiskUnsaved", "RecoveryFound", "FirstCategory", "InvalidMask"};
 
 const std::string kEmpty;
 
@@ -137,7 +123,7 @@ void TForm1::ApplyLanguage(const std::string& path)
 {
     const auto text = [&path](const char* key) { return LangValue(path, key); };
 
-    for (const char* key : kKeptTextKeys) {
+    for (const char* key : language_keys::kKeptTexts) {
         m_keptTexts[key] = text(key);
         if (std::string_view(key) == "URL")
             ListView->SetColumnCaption(0, toQString(m_keptTexts[key]));

@@ -2,30 +2,15 @@
 
 #include "controls/QtText.h"
 #include "lang/LangValue.h"
+#include "lang/LanguageKeys.h"
 #include "linkcheck/CollectionLinks.h"
 #include "main/LinkCheckProgress.h"
 #include "main/LinkCheckResults.h"
 
 #include <QMenu>
 
-#include <array>
-
 // Checking links: the two Edit commands, the progress window while a check runs, and the
 // results window when it is done.
-
-namespace {
-
-// The texts of the link check's windows, kept with the others when a language is applied.
-constexpr std::array<const char*, 20> kKeptTextKeys = {
-    "LinkCheckTitle",   "LinkCheckProgress", "LinkCheckResultsTitle",
-    "LinkCheckSummary", "LinkResult",        "LinkDetail",
-    "LinkDead",         "LinkMoved",         "LinkFine",
-    "LinkNotChecked",   "LinkUnknownHost",   "LinkRefused",
-    "LinkTimeout",      "LinkRedirectLoop",  "LinkTooManyRedirects",
-    "LinkNotWeb",       "LinkDeleteDead",    "LinkReplaceMoved",
-    "LinkSureToDelete", "LinkClose"};
-
-} // namespace
 
 void TForm1::connectLinkCheckCommands()
 {
@@ -42,7 +27,7 @@ void TForm1::connectLinkCheckCommands()
 
 void TForm1::applyLinkCheckTexts(const std::string& languagePath)
 {
-    for (const char* key : kKeptTextKeys)
+    for (const char* key : language_keys::kLinkCheckTexts)
         m_keptTexts[key] = LangValue(languagePath, key);
     a_links_check->setText(toQString(LangValue(languagePath, "MEditCheckLinks")));
     a_links_checkall->setText(toQString(LangValue(languagePath, "MEditCheckAllLinks")));

@@ -16,9 +16,7 @@ class DialogFixture : public ProgramFixture
 protected:
     void createWindows()
     {
-        Entries entries = languageEntries("en");
-        entries.emplace_back("CategoryRequired", "CategoryRequired (en)");
-        writeLanguage("English.lng", entries);
+        writeLanguage("English.lng", languageEntries("en"));
         form = createMainForm();
         dialog = std::make_unique<TForm2>();
     }

@@ -1,4 +1,5 @@
 #include "lang/LangValue.h"
+#include "lang/LanguageKeys.h"
 #include "platform/Text.h"
 
 #include <gtest/gtest.h>
@@ -8,11 +9,12 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <ostream>
 #include <regex>
 #include <set>
-#include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The language files that ship beside the program, read with the program's own reader.
 
@@ -27,31 +29,21 @@ struct ShippedFile
 };
 
 const ShippedFile kFiles[] = {
-    {"English.LNG", "English"},
-    {"Russian.LNG", "\xD0\xF3\xF1\xF1\xEA\xE8\xE9"}, // "Русский" in Windows-1251
+    {"English.LNG", "English"}, {"Russian.LNG", "\xD0\xF3\xF1\xF1\xEA\xE8\xE9"}, // "Русский" in Windows-1251
 };
 
 // Every key the program asks a language file for.
-const char* const kKeys[] = {
-    "Language", "Locale",
-    "Cancel", "Apply", "URL", "Description", "ClipBoardHook", "Run", "AutoRun", "RunMinimize",
-    "LoadLastFile", "ControlOptions", "HookHTTP", "HookFTP", "HookMailTo", "HookFiles",
-    "AboutUpdate", "AboutHome", "AboutMail2Author", "LinkCollections", "AllFiles",
-    "NewCollectionName", "Category", "Confirmation", "SureToDeleteCategory", "SureToDeleteLink",
-    "Install", "Uninstall", "UninstallComplete", "CreateShortcutOnDesktop",
-    "CreateShortcutInQuickLaunch", "AssociateWithPelvor", "NotSaved",
-    "MFile", "MFileNew", "MFileOpen", "MFileSave", "MFileSaveAs", "MFileImport", "MFileExport",
-    "MFileExit",
-    "MEdit", "MEditImageEdit", "MEditImageClear", "MEditAddCategory", "MEditAddSubCategory",
-    "MEditDelCategory", "MEditAddLink", "MEditDelLink", "MEditModifyLink", "MEditCopy2Clipboard",
-    "MEditMoveUp", "MEditMoveDown", "MEditFind",
-    "MOptions", "MOptionsSettings", "MOptionsLanguage",
-    "MHelp", "MHelpManual", "MHelpAbout",
-    "MPopupRestore",
-    "BookmarkFiles", "ImportDone", "CategoryRequired",
-    "CollectionNameRequired", "ReplaceFile", "NoBackup", "CollectionMissing",
-    "FirstCategory", "InvalidMask",
-};
+std::vector<const char*> allKeys()
+{
+    std::vector<const char*> keys;
+    const auto add = [&keys](const auto& group) { keys.insert(keys.end(), group.begin(), group.end()); };
+    add(language_keys::kFile);
+    add(language_keys::kKeptTexts);
+    add(language_keys::kLinkCheckTexts);
+    add(language_keys::kFindTexts);
+    add(language_keys::kMenuCaptions);
+    return keys;
+}
 
 void PrintTo(const ShippedFile& file, std::ostream* out)
 {
@@ -71,7 +63,7 @@ class ShippedLanguageFile : public testing::TestWithParam<ShippedFile>
 
 TEST_P(ShippedLanguageFile, HoldsATextForEveryKey)
 {
-    for (const char* key : kKeys) {
+    for (const char* key : allKeys()) {
         const std::string text = LangValue(path(GetParam()), key);
         EXPECT_NE(text, "NotFound") << key;
         EXPECT_FALSE(text.empty()) << key;
@@ -86,9 +78,7 @@ TEST_P(ShippedLanguageFile, NamesItsLanguageInItsOwnCodePage)
 // A menu caption marks exactly one access key.
 TEST_P(ShippedLanguageFile, MenuCaptionsHaveOneAccessKey)
 {
-    for (const char* key : kKeys) {
-        if (!std::string_view(key).starts_with("M"))
-            continue;
+    for (const char* key : language_keys::kMenuCaptions) {
         const std::string text = LangValue(path(GetParam()), key);
         EXPECT_EQ(std::count(text.begin(), text.end(), '&'), 1) << key << ": " << text;
     }
@@ -139,15 +129,13 @@ void collect(const std::string& text, const std::regex& pattern, std::set<std::s
         keys.insert((*it)[1].str());
 }
 
-// Every language key named in the program's sources: the kept texts, the texts looked up by
-// key, and the keys given to the reader itself. A key added to the program later is found here
-// without anyone listing it.
-std::set<std::string> keysTheProgramLooksUp(std::set<std::string>& kept)
+// Every language key named in the program's sources: the texts looked up by key, and the keys
+// given to the reader itself. A key added to the program later is found here without anyone
+// listing it.
+std::set<std::string> keysTheProgramLooksUp()
 {
     const std::regex lookUp(R"re(\b(?:KeptText|text)\(\s*"([A-Za-z0-9]+)"\s*\))re");
     const std::regex read(R"re(\bLangValue\([^;]*?"([A-Za-z0-9]+)"\s*\))re");
-    const std::regex keptList(R"re(kKeptTextKeys\s*=\s*\{([^}]*)\})re");
-    const std::regex quoted(R"re("([A-Za-z0-9]+)")re");
     std::set<std::string> keys;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(PELVOR_SOURCE_DIR)) {
         const std::string extension = entry.path().extension().string();
@@ -156,13 +144,7 @@ std::set<std::string> keysTheProgramLooksUp(std::set<std::string>& kept)
         const std::string text = readSource(entry.path());
         collect(text, lookUp, keys);
         collect(text, read, keys);
-        std::smatch list;
-        if (std::regex_search(text, list, keptList)) {
-            const std::string entries = list[1].str();
-            collect(entries, quoted, kept);
-        }
     }
-    keys.insert(kept.begin(), kept.end());
     return keys;
 }
 
@@ -170,10 +152,16 @@ std::set<std::string> keysTheProgramLooksUp(std::set<std::string>& kept)
 
 TEST(ShippedLanguageFiles, HoldEveryKeyTheProgramLooksUp)
 {
-    std::set<std::string> kept;
-    const std::set<std::string> keys = keysTheProgramLooksUp(kept);
-    ASSERT_GT(kept.size(), 30u) << "the list of kept texts was not found in the sources";
-    ASSERT_TRUE(keys.contains("MFileSave") && keys.contains("Language") && keys.contains("Install"));
+    const std::vector<const char*> listed = allKeys();
+    const std::set<std::string> table(listed.begin(), listed.end());
+    std::set<std::string> kept(language_keys::kKeptTexts.begin(), language_keys::kKeptTexts.end());
+    kept.insert(language_keys::kLinkCheckTexts.begin(), language_keys::kLinkCheckTexts.end());
+    std::set<std::string> keys = keysTheProgramLooksUp();
+    ASSERT_TRUE(keys.contains("MFileSave") && keys.contains("Language") && keys.contains("Cancel"));
+    // The table of keys is the whole list: a key the program asks for is in it.
+    for (const std::string& key : keys)
+        EXPECT_TRUE(table.contains(key)) << key << " is looked up but not in the table of language keys";
+    keys.insert(table.begin(), table.end());
     for (const std::string& key : keys) {
         for (const ShippedFile& file : kFiles)
             EXPECT_NE(LangValue(kLangFolder + "/" + file.name, key), "NotFound") << file.name << ": " << key;

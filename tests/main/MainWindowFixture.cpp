@@ -1,4 +1,5 @@
 #include "main/MainWindowFixture.h"
+#include "lang/LanguageKeys.h"
 
 #include "platform/ProgramFolder.h"
 #include "settings/SettingsKey.h"
@@ -52,29 +53,13 @@ void ProgramFixture::writeLanguage(const std::string& fileName, const Entries& e
 
 ProgramFixture::Entries ProgramFixture::languageEntries(const std::string& tag)
 {
-    static const char* const kTexts[] = {
-        "Language", "Cancel", "Apply", "URL", "Description", "ClipBoardHook", "Run", "AutoRun",
-        "RunMinimize", "LoadLastFile", "ControlOptions", "HookHTTP", "HookFTP", "HookMailTo",
-        "HookFiles", "AboutUpdate", "AboutHome", "AboutMail2Author", "LinkCollections",
-        "AllFiles", "NewCollectionName", "Category", "Confirmation", "SureToDeleteCategory",
-        "SureToDeleteLink", "Install", "Uninstall", "UninstallComplete",
-        "CreateShortcutOnDesktop", "CreateShortcutInQuickLaunch", "AssociateWithPelvor",
-        "NotSaved", "BookmarkFiles", "ImportDone", "CollectionNameRequired", "ReplaceFile",
-        "NoBackup", "CollectionMissing", "ImportStopped", "ImportStoppedList", "ImportStoppedNul",
-        "ImportUnknownEncoding", "ManualPage", "ChangedOnDisk", "ReplaceOnDisk", "OpenDiskVersion",
-        "SaveElsewhere", "ChangedOnDiskUnsaved", "RecoveryFound", "FirstCategory", "InvalidMask"};
-    static const char* const kMenus[] = {
-        "MFile", "MFileNew", "MFileOpen", "MFileSave", "MFileSaveAs", "MFileImport", "MFileExport",
-        "MFileExit", "MEdit",
-        "MEditImageEdit", "MEditImageClear", "MEditAddCategory", "MEditAddSubCategory",
-        "MEditDelCategory", "MEditAddLink", "MEditDelLink", "MEditModifyLink",
-        "MEditCopy2Clipboard", "MEditMoveUp", "MEditMoveDown", "MOptions", "MOptionsSettings",
-        "MOptionsLanguage", "MHelp", "MHelpManual", "MHelpAbout", "MPopupRestore"};
+    // The language's name, the kept texts and the menus; the texts of the link check and the
+    // find window, and the locale, are left to the tests that look at them.
     Entries entries;
-    for (const char* key : kTexts)
+    entries.emplace_back("Language", tag);
+    for (const char* key : language_keys::kKeptTexts)
         entries.emplace_back(key, std::string(key) + " (" + tag + ")");
-    entries.front().second = tag;
-    for (const char* key : kMenus)
+    for (const char* key : language_keys::kMenuCaptions)
         entries.emplace_back(key, "&" + std::string(key) + " (" + tag + ")");
     return entries;
 }
