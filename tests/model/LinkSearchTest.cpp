@@ -9,6 +9,7 @@
 
 #include <random>
 
+using testing_support::LowerLetterByLetter;
 using testing_support::UserText;
 
 namespace {
@@ -86,40 +87,15 @@ TEST(LinkSearch, FoldsLettersAsTheProgramShowsThem)
     EXPECT_EQ(FirstLine("one"), "one");
 }
 
-// The folded form letter by letter: each letter as the program reads it, lowered, in UTF-8.
 // The fold takes shortcuts (eight ASCII bytes at once, two-byte letters by table, an ASCII
-// beginning apart from the rest); whatever the text, it must come out the same as this.
-std::string foldedLetterByLetter(std::string_view text)
-{
-    std::string out;
-    for (const char32_t letter : platform::DecodeText(text)) {
-        const char32_t c = platform::ToLowerChar(letter);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
+// beginning apart from the rest); whatever the text, it must come out as letter by letter.
 TEST(LinkSearch, FoldsAsLetterByLetterWhateverTheShortcut)
 {
     // Every letter of two bytes, alone and in one run, with ASCII between them.
     std::string twoByteLetters, twoByteLettersApart;
     for (char32_t c = 0x80; c < 0x800; ++c) {
         const std::string letter{static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
-        EXPECT_EQ(FoldedForSearch(letter), foldedLetterByLetter(letter)) << "U+" << std::hex << unsigned(c);
+        EXPECT_EQ(FoldedForSearch(letter), LowerLetterByLetter(letter)) << "U+" << std::hex << unsigned(c);
         twoByteLetters += letter;
         twoByteLettersApart += letter + "Az";
     }
@@ -154,7 +130,7 @@ TEST(LinkSearch, FoldsAsLetterByLetterWhateverTheShortcut)
         "\xe1\xb8\x80\xe1\xbb\xbe \xf0\x9f\x98\x80 SMILE",
     };
     for (const std::string& text : texts)
-        EXPECT_EQ(FoldedForSearch(text), foldedLetterByLetter(text)) << testing::PrintToString(text);
+        EXPECT_EQ(FoldedForSearch(text), LowerLetterByLetter(text)) << testing::PrintToString(text);
 }
 
 TEST(LinkSearch, KeepsTheFirstLinksAndCountsThemAll)

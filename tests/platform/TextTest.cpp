@@ -6,6 +6,7 @@
 #include <cstring>
 
 using namespace platform;
+using testing_support::LowerLetterByLetter;
 using testing_support::UserText;
 
 namespace {
@@ -57,27 +58,24 @@ TEST(Text, AppendsTheLowerCaseAsUtf8WhateverTheCodePage)
 
 TEST(Text, AppendsTheSameLowerCaseAsLetterByLetter)
 {
-    // Every letter below U+0800 and a few beyond, each alone, in one run, and after ASCII.
-    std::string run, apart;
-    std::u32string letters;
-    const auto check = [](const std::string& text, std::u32string_view expected) {
+    // Every letter below U+0800 and a few beyond, each alone, in one run, and after ASCII, in
+    // the user's code page.
+    const auto check = [](const std::string& text) {
         std::string out = "kept";
         AppendLowerUtf8(out, text);
-        std::u32string lowered;
-        for (const char32_t c : expected)
-            lowered += ToLowerChar(c);
-        EXPECT_EQ(out, "kept" + EncodeText(lowered)) << testing::PrintToString(text);
+        EXPECT_EQ(out, "kept" + LowerLetterByLetter(text)) << testing::PrintToString(text);
     };
+    std::u32string letters;
     for (char32_t c = 1; c < 0x800; ++c) {
-        check(EncodeText(std::u32string(1, c)), std::u32string(1, c));
+        check(EncodeText(std::u32string(1, c)));
         letters += c;
     }
     letters += U"\u1E00\u1EFF\u212A\u1E9E\U0001F600";
-    check(EncodeText(letters), letters);
+    check(EncodeText(letters));
     std::u32string spaced;
     for (const char32_t c : letters)
         spaced += std::u32string(1, c) + U"ABCDEFGHI";
-    check(EncodeText(spaced), spaced);
+    check(EncodeText(spaced));
 }
 
 TEST(Text, LowersEightAsciiBytesAtOnce)
