@@ -3,7 +3,7 @@
 #include "controls/ModalQuestions.h"
 #include "controls/QtText.h"
 #include "main/Globals.h"
-#include "main/LinkRules.h"
+#include "model/LinkRules.h"
 #include "main/TForm1.h"
 #include "platform/Errors.h"
 

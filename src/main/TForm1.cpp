@@ -4,7 +4,7 @@
 #include "controls/QtText.h"
 #include "controls/TImageList.h"
 #include "main/Globals.h"
-#include "main/LinkRules.h"
+#include "model/LinkRules.h"
 #include "main/TFindWindow.h"
 #include "model/TTovTreeStrings.h"
 #include "platform/Errors.h"

@@ -4,7 +4,7 @@
 #include "controls/QtText.h"
 #include "main/DialogWindow.h"
 #include "main/Globals.h"
-#include "main/LinkRules.h"
+#include "model/LinkRules.h"
 #include "platform/ClipboardText.h"
 #include "platform/MatchesMask.h"
 #include "platform/Text.h"

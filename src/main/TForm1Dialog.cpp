@@ -3,7 +3,7 @@
 #include "controls/QtText.h"
 #include "main/DialogWindow.h"
 #include "main/Globals.h"
-#include "main/LinkRules.h"
+#include "model/LinkRules.h"
 
 // The main window's commands that open the dialog window. Each sets the dialog's caption from
 // the command that was run, prepares the fields it needs and shows the dialog; what the dialog

@@ -4,7 +4,7 @@
 #include "controls/QtText.h"
 #include "model/CategoryPath.h"
 #include "main/Globals.h"
-#include "main/LinkRules.h"
+#include "model/LinkRules.h"
 #include "model/CollectionFile.h"
 #include "model/TTovTreeNodes.h"
 #include "platform/FileSystem.h"

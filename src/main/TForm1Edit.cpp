@@ -5,7 +5,7 @@
 #include "controls/ShellOpen.h"
 #include "model/CategoryPath.h"
 #include "main/Globals.h"
-#include "main/LinkRules.h"
+#include "model/LinkRules.h"
 #include "platform/DocumentViewer.h"
 #include "platform/ProgramFolder.h"
 

@@ -9,8 +9,8 @@
 #include "controls/QtText.h"
 #include "exchange/Bookmarks.h"
 #include "main/Globals.h"
-#include "main/LinkRules.h"
-#include "main/TreeUpdateBlock.h"
+#include "model/LinkRules.h"
+#include "model/TreeUpdateBlock.h"
 #include "platform/Errors.h"
 
 #include <QDir>

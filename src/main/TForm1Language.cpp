@@ -4,7 +4,7 @@
 #include "lang/LangValue.h"
 #include "main/Globals.h"
 #include "main/TFindWindow.h"
-#include "main/LinkRules.h"
+#include "model/LinkRules.h"
 #include "platform/ProgramFolder.h"
 #include "settings/SettingsKey.h"
 #include "settings/TovTools.h"
