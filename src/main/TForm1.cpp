@@ -215,7 +215,7 @@ void TForm1::AddIconFile(const std::string& fileName)
 void TForm1::UpdateTitle()
 {
     const std::string name =
-        CurrentFile.empty() ? std::string("Untitled.PLV") : platform::ProgramRelativeName(CurrentFile);
+        CurrentFile.empty() ? std::string(UntitledFile) : platform::ProgramRelativeName(CurrentFile);
     setWindowTitle(toQString(kTitlePrefix) + toQString(name));
     m_trayTip = cutOnLetter(kTitlePrefix + platform::ToUtf8(name), kTrayTipBytes);
     if (m_trayIcon)

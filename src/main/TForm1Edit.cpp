@@ -5,7 +5,7 @@
 #include "controls/ShellOpen.h"
 #include "model/CategoryPath.h"
 #include "main/Globals.h"
-#include "model/LinkRules.h"
+#include "main/MenuText.h"
 #include "platform/DocumentViewer.h"
 #include "platform/ProgramFolder.h"
 
@@ -18,16 +18,6 @@
 #include <utility>
 
 namespace {
-
-std::string menuText(const QAction* action)
-{
-    return StripAmpersands(fromQString(action->text()));
-}
-
-std::string hint(const QAction* action)
-{
-    return StripAmpersands(fromQString(action->toolTip()));
-}
 
 // The update runs each time the program is about to wait, so it only touches what changes.
 void enable(QAction* action, bool enabled)

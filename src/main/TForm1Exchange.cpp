@@ -9,7 +9,7 @@
 #include "controls/QtText.h"
 #include "exchange/Bookmarks.h"
 #include "main/Globals.h"
-#include "model/LinkRules.h"
+#include "main/MenuText.h"
 #include "model/TreeUpdateBlock.h"
 #include "platform/Errors.h"
 
@@ -23,11 +23,6 @@ namespace {
 
 // The icon of a category that holds an imported file, when the icon set has it.
 constexpr const char* kImportedIcon = "BOOKMARK.BMP";
-
-std::string menuText(const QAction* item)
-{
-    return StripAmpersands(fromQString(item->text()));
-}
 
 } // namespace
 
@@ -108,7 +103,7 @@ void TForm1::file_importClick()
 void TForm1::file_exportClick()
 {
     FileDialogOptions options = exchangeDialog(FileDialogMode::Save);
-    const std::string collection = CurrentFile.empty() ? std::string("Untitled.PLV") : CurrentFile;
+    const std::string collection = CurrentFile.empty() ? std::string(UntitledFile) : CurrentFile;
     options.fileName = std::filesystem::path(collection).stem().string() + ".html";
     options.defaultExtension = "html";
     const std::optional<std::string> chosen = modalQuestions().fileDialog(options);
