@@ -24,7 +24,7 @@ bool TApplication::notify(QObject* receiver, QEvent* event)
     } catch (const std::exception& error) {
         ShowException(error);
     } catch (...) {
-        showErrorMessage("An unexpected error occurred.");
+        showErrorMessage(UnexpectedErrorMessage);
     }
     return false;
 }

@@ -1,5 +1,6 @@
 #include "main/TForm1.h"
 
+#include "controls/ApplicationError.h"
 #include "controls/QtText.h"
 #include "main/DialogWindow.h"
 #include "main/Globals.h"
@@ -11,12 +12,14 @@
 
 void TForm1::connectDialogCommands()
 {
-    connect(a_link_add, &QAction::triggered, this, [this] { a_link_addExecute(); });
-    connect(a_link_mod, &QAction::triggered, this, [this] { a_link_modExecute(); });
-    connect(a_image_change, &QAction::triggered, this, [this] { a_image_changeExecute(); });
-    connect(options_settings, &QAction::triggered, this, [this] { options_settingsClick(options_settings); });
-    connect(tray_settings, &QAction::triggered, this, [this] { options_settingsClick(tray_settings); });
-    connect(help_about, &QAction::triggered, this, [this] { help_aboutClick(); });
+    connect(a_link_add, &QAction::triggered, this, ReportErrors([this] { a_link_addExecute(); }));
+    connect(a_link_mod, &QAction::triggered, this, ReportErrors([this] { a_link_modExecute(); }));
+    connect(a_image_change, &QAction::triggered, this, ReportErrors([this] { a_image_changeExecute(); }));
+    connect(options_settings, &QAction::triggered, this,
+            ReportErrors([this] { options_settingsClick(options_settings); }));
+    connect(tray_settings, &QAction::triggered, this,
+            ReportErrors([this] { options_settingsClick(tray_settings); }));
+    connect(help_about, &QAction::triggered, this, ReportErrors([this] { help_aboutClick(); }));
 }
 
 void TForm1::a_link_addExecute()

@@ -1,5 +1,6 @@
 #include "main/TForm1.h"
 
+#include "controls/ApplicationError.h"
 #include "controls/ModalQuestions.h"
 #include "controls/QtText.h"
 #include "model/CategoryPath.h"
@@ -42,7 +43,7 @@ void TForm1::connectDiskWatch()
     // the window system's event is done.
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive)
-            QTimer::singleShot(0, this, [this] { CheckDiskChange(); });
+            QTimer::singleShot(0, this, ReportErrors([this] { CheckDiskChange(); }));
     });
 }
 

@@ -5,6 +5,7 @@
 
 #ifdef PELVOR_WITH_EXCHANGE
 
+#include "controls/ApplicationError.h"
 #include "controls/ModalQuestions.h"
 #include "controls/QtText.h"
 #include "exchange/Bookmarks.h"
@@ -117,8 +118,8 @@ void TForm1::file_exportClick()
 
 void TForm1::connectExchangeCommands()
 {
-    connect(file_import, &QAction::triggered, this, [this] { file_importClick(); });
-    connect(file_export, &QAction::triggered, this, [this] { file_exportClick(); });
+    connect(file_import, &QAction::triggered, this, ReportErrors([this] { file_importClick(); }));
+    connect(file_export, &QAction::triggered, this, ReportErrors([this] { file_exportClick(); }));
 }
 
 #else
