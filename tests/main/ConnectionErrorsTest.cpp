@@ -57,21 +57,19 @@ std::string categories(const TTovTreeNodes& nodes)
     return text;
 }
 
+// A changed collection named in a folder that is not there, saved by the action.
+auto saveIntoMissingFolder(QAction* TForm1::*action)
+{
+    return [action](TForm1& form, const TempDir& program, ScriptedQuestions&) {
+        CurrentFile = program.file("missing-folder/kept.plv");
+        Modified = true;
+        return form.*action;
+    };
+}
+
 const FailingCommand kFailingCommands[] = {
-    {"SaveIntoMissingFolder",
-     [](TForm1& form, const TempDir& program, ScriptedQuestions&) {
-         CurrentFile = program.file("missing-folder/kept.plv");
-         Modified = true;
-         return form.file_save;
-     },
-     "missing-folder"},
-    {"SaveFromTrayIntoMissingFolder",
-     [](TForm1& form, const TempDir& program, ScriptedQuestions&) {
-         CurrentFile = program.file("missing-folder/kept.plv");
-         Modified = true;
-         return form.tray_save;
-     },
-     "missing-folder"},
+    {"SaveIntoMissingFolder", saveIntoMissingFolder(&TForm1::file_save), "missing-folder"},
+    {"SaveFromTrayIntoMissingFolder", saveIntoMissingFolder(&TForm1::tray_save), "missing-folder"},
     {"SaveAsIntoMissingFolder",
      [](TForm1& form, const TempDir& program, ScriptedQuestions& questions) {
          questions.answerFile(program.file("missing-folder/new.plv"));
