@@ -120,14 +120,14 @@ void SingleInstance::read(QLocalSocket* socket)
         answer(socket, true);
     m_pending.push_back({socket, std::move(request)});
     if (m_handler)
-        QTimer::singleShot(0, this, [this] { runPending(); });
+        QTimer::singleShot(0, this, ReportErrors([this] { runPending(); }));
 }
 
 void SingleInstance::SetHandler(std::function<bool(const InstanceRequest&)> handler)
 {
     m_handler = std::move(handler);
     if (!m_pending.empty())
-        QTimer::singleShot(0, this, [this] { runPending(); });
+        QTimer::singleShot(0, this, ReportErrors([this] { runPending(); }));
 }
 
 void SingleInstance::runPending()

@@ -23,7 +23,7 @@ void showOnRequest(const std::string& file)
 {
     if (QApplication::activeModalWidget()) {
         QApplication::activeModalWidget()->activateWindow();
-        QTimer::singleShot(500, qApp, [file] { showOnRequest(file); });
+        QTimer::singleShot(500, qApp, ReportErrors([file] { showOnRequest(file); }));
         return;
     }
     Form1->ShowOnRequest(file);
