@@ -67,15 +67,19 @@ auto saveIntoMissingFolder(QAction* TForm1::*action)
     };
 }
 
+// A file in a folder that is not there, chosen in the file dialog of the action.
+auto chooseInMissingFolder(QAction* TForm1::*action, const char* name)
+{
+    return [action, name](TForm1& form, const TempDir& program, ScriptedQuestions& questions) {
+        questions.answerFile(program.file(std::string("missing-folder/") + name));
+        return form.*action;
+    };
+}
+
 const FailingCommand kFailingCommands[] = {
     {"SaveIntoMissingFolder", saveIntoMissingFolder(&TForm1::file_save), "missing-folder"},
     {"SaveFromTrayIntoMissingFolder", saveIntoMissingFolder(&TForm1::tray_save), "missing-folder"},
-    {"SaveAsIntoMissingFolder",
-     [](TForm1& form, const TempDir& program, ScriptedQuestions& questions) {
-         questions.answerFile(program.file("missing-folder/new.plv"));
-         return form.file_saveas;
-     },
-     "missing-folder"},
+    {"SaveAsIntoMissingFolder", chooseInMissingFolder(&TForm1::file_saveas, "new.plv"), "missing-folder"},
     {"OpenAFolder",
      [](TForm1& form, const TempDir& program, ScriptedQuestions& questions) {
          // The window on screen, as when a person chooses the command.
@@ -92,11 +96,7 @@ const FailingCommand kFailingCommands[] = {
      },
      "Two.lng"},
 #ifdef PELVOR_WITH_EXCHANGE
-    {"ExportIntoMissingFolder",
-     [](TForm1& form, const TempDir& program, ScriptedQuestions& questions) {
-         questions.answerFile(program.file("missing-folder/bookmarks.html"));
-         return form.file_export;
-     },
+    {"ExportIntoMissingFolder", chooseInMissingFolder(&TForm1::file_export, "bookmarks.html"),
      "missing-folder"},
     {"ImportADamagedFile",
      [](TForm1& form, const TempDir&, ScriptedQuestions& questions) {
