@@ -64,7 +64,8 @@ void BM_DuplicateTestIndexed(benchmark::State& state)
 void BM_DuplicateTestIndexedStored(benchmark::State& state)
 {
     TTovTreeNodes& nodes = collection();
-    const std::string asked = upper(std::string(nodes.GetNodeFromIndex(nodes.Count() / 2)->LinkAddresses()[7]));
+    const std::string asked =
+        upper(std::string(nodes.GetNodeFromIndex(nodes.Count() / 2)->LinkAddresses()[7]));
     TAddressIndex index;
     if (!index.Contains(nodes, asked))
         state.SkipWithError("the stored address was not found");
@@ -80,6 +81,7 @@ void BM_DuplicateTestFirstAfterReading(benchmark::State& state)
         auto index = std::make_unique<TAddressIndex>();
         benchmark::DoNotOptimize(index->Contains(nodes, kNewAddress));
         state.PauseTiming();
+        state.counters["index_MB"] = static_cast<double>(index->MemoryBytes()) / (1 << 20);
         index.reset();
         state.ResumeTiming();
     }

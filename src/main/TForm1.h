@@ -142,6 +142,8 @@ public:
     // The address to offer for a copied text, or nothing: every test of a clipboard change but
     // the handing on and the offer itself.
     std::optional<std::string> CopiedTextToOffer(const QString& copied, bool hasText);
+    // The addresses of the collection as the watcher asks about them.
+    const TAddressIndex& AddressIndex() const { return m_addressIndex; }
     // The next viewer in the clipboard viewer chain.
     platform::ClipboardViewer* NextViewer = nullptr;
     // The longest copied text looked at; a link is never longer.

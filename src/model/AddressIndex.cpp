@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <bit>
-#include <utility>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 

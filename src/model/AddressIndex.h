@@ -36,11 +36,13 @@ public:
     std::uint64_t Rebuilds() const { return m_rebuilds; }
     // Different addresses (apart from case) in the table.
     std::size_t Size() const { return m_used; }
+    // The memory the table and the copies take.
+    std::size_t MemoryBytes() const { return m_slots.capacity() * sizeof(Slot) + m_texts.capacity(); }
 
 private:
     struct Slot
     {
-        std::uint64_t hash = 0; // 0 marks an empty slot
+        std::uint64_t hash = 0;   // 0 marks an empty slot
         std::uint64_t offset = 0; // of the copy in m_texts
         std::uint32_t length = 0;
         std::uint32_t count = 0; // links that hold this address

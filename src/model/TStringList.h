@@ -80,7 +80,7 @@ public:
     TStringListListener* Listener() const { return m_listener; }
 
     // Advances whenever any list's entries change or a list goes, so a structure derived from
-    // the lists' contents (such as an index of all addresses) knows when to rebuild.
+    // the lists' contents that does not follow each entry knows when to build itself anew.
     static std::uint64_t Changes() { return s_changes; }
     // A number that no other list has had and that this list keeps until its entries or their
     // order next change, so a structure derived from one list knows whether it still holds. A

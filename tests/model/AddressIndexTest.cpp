@@ -107,11 +107,11 @@ std::vector<std::string> editWords()
             UserText("http://ы/"),
             UserText("http://Ы/"),
             UserText("http://сайт/"),
-            "http://\xf1\xe0\xe9\xf2/",     // the same in Windows-1251
-            "http://\xd1\xc0\xc9\xd2/",     // and in capitals
+            "http://\xf1\xe0\xe9\xf2/", // the same in Windows-1251
+            "http://\xd1\xc0\xc9\xd2/", // and in capitals
             UserText("http://ёж/"),
             UserText("http://еж/"),
-            "http://\xc1\xa0\x80/",         // Windows-1251 that lower-cases to valid UTF-8
+            "http://\xc1\xa0\x80/",        // Windows-1251 that lower-cases to valid UTF-8
             UserText("http://Б\u00a0Ђ/")}; // the same letters in UTF-8
 }
 
@@ -212,7 +212,9 @@ TEST_P(AddressIndexEdits, AgreeWithThePlainScanWithoutRebuilding)
             break;
         case 9:
             // Descriptions are no addresses.
-            nodes.GetNodeFromIndex(static_cast<int>(random() % nodes.Count()))->LinkDescriptions().Add(word());
+            nodes.GetNodeFromIndex(static_cast<int>(random() % nodes.Count()))
+                ->LinkDescriptions()
+                .Add(word());
             break;
         case 10:
             if (random() % 300 == 0) {
@@ -221,8 +223,8 @@ TEST_P(AddressIndexEdits, AgreeWithThePlainScanWithoutRebuilding)
             }
             break;
         case 11: {
-            TTovTreeNode* parent = random() % 3 ? nodes.GetNodeFromIndex(static_cast<int>(random() % nodes.Count()))
-                                                : nullptr;
+            TTovTreeNode* parent =
+                random() % 3 ? nodes.GetNodeFromIndex(static_cast<int>(random() % nodes.Count())) : nullptr;
             TTovTreeNode* added = nodes.AddChild(parent, "c");
             added->LinkAddresses().Add(word());
             break;
@@ -256,7 +258,8 @@ TEST_P(AddressIndexEdits, AgreeWithThePlainScanWithoutRebuilding)
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, AddressIndexEdits,
-                         testing::Values(EditRun{"Tree", 1, false, false}, EditRun{"TreeColliding", 2, false, true},
+                         testing::Values(EditRun{"Tree", 1, false, false},
+                                         EditRun{"TreeColliding", 2, false, true},
                                          EditRun{"OneCategory", 3, true, false},
                                          EditRun{"OneCategoryColliding", 4, true, true},
                                          EditRun{"TreeAgain", 5, false, false}),

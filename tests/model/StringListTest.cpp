@@ -104,9 +104,10 @@ const ListenedEdit kListenedEdits[] = {
     {"move in", [](TStringList& l, TStringList& o) { l = std::move(o); }, "-a -b -c +x +y ", "x,y,"},
     {"copy out", [](TStringList& l, TStringList& o) { o = l; }, "", "a,b,c,"},
     {"move out", [](TStringList& l, TStringList& o) { o = std::move(l); }, "-a -b -c ", ""},
-    {"moved into a new list", [](TStringList& l, TStringList&) { TStringList taken(std::move(l)); }, "-a -b -c ",
-     ""},
-    {"failed delete", [](TStringList& l, TStringList&) { EXPECT_THROW(l.Delete(3), EListError); }, "", "a,b,c,"},
+    {"moved into a new list", [](TStringList& l, TStringList&) { TStringList taken(std::move(l)); },
+     "-a -b -c ", ""},
+    {"failed delete", [](TStringList& l, TStringList&) { EXPECT_THROW(l.Delete(3), EListError); }, "",
+     "a,b,c,"},
 };
 
 } // namespace
