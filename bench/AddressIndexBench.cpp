@@ -197,6 +197,33 @@ void BM_EditThenDecisionOneCategory(benchmark::State& state)
     editThenDecide(state, oneCategory());
 }
 
+// The edit itself when it is large: a category of 1,000,000 links deleted, with and without an
+// index that follows the collection (each of its addresses then leaves the index).
+void BM_DeleteLargeCategory(benchmark::State& state)
+{
+    const bool indexed = state.range(0) != 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            TTovTreeNodes nodes;
+            TTovTreeNode* node = nodes.AddChild(nullptr, "Everything");
+            for (int l = 0; l < kOneCategoryLinks; ++l)
+                node->LinkAddresses().Add("http://www.example.com/section/page" + std::to_string(l) +
+                                          ".html");
+            TAddressIndex index;
+            if (indexed)
+                index.Contains(nodes, kNewAddress);
+            state.ResumeTiming();
+            nodes.Delete(node);
+            state.PauseTiming();
+            if (indexed && index.Contains(nodes, kNewAddress))
+                state.SkipWithError("the index gave a wrong answer");
+        } // freed untimed
+        state.ResumeTiming();
+    }
+    state.SetLabel(indexed ? "indexed" : "no index");
+}
+
 void BM_DuplicateTestPlainScan(benchmark::State& state)
 {
     TTovTreeNodes& nodes = collection();
@@ -212,4 +239,5 @@ BENCHMARK(BM_DuplicateTestFirstAfterReading)->Unit(benchmark::kMillisecond)->Ite
 BENCHMARK(BM_DuplicateTestAfterAnEdit)->Unit(benchmark::kMicrosecond)->Iterations(1000);
 BENCHMARK(BM_EditThenDecision)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond)->Iterations(20);
 BENCHMARK(BM_EditThenDecisionOneCategory)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond)->Iterations(20);
+BENCHMARK(BM_DeleteLargeCategory)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_DuplicateTestPlainScan)->Unit(benchmark::kMillisecond)->Iterations(5);
