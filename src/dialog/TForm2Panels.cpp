@@ -3,7 +3,7 @@
 #include "controls/ModalQuestions.h"
 #include "controls/QtText.h"
 #include "controls/TImageList.h"
-#include "dialog/LinkPrefix.h"
+#include "model/LinkPrefix.h"
 #include "main/Globals.h"
 #include "main/TForm1.h"
 #include "settings/SettingsStore.h"

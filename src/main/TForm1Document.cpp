@@ -4,8 +4,8 @@
 #include "controls/QtText.h"
 #include "main/DialogWindow.h"
 #include "main/Globals.h"
-#include "main/LinkRules.h"
-#include "main/TreeUpdateBlock.h"
+#include "main/MenuText.h"
+#include "model/TreeUpdateBlock.h"
 #include "model/CollectionFile.h"
 #include "platform/Errors.h"
 #include "platform/FileSystem.h"
@@ -20,11 +20,6 @@
 #include <unordered_map>
 
 namespace {
-
-std::string menuText(const QAction* item)
-{
-    return StripAmpersands(fromQString(item->text()));
-}
 
 // A relative collection name always means one in the program folder, whatever a file dialog
 // did to the working directory.
@@ -237,7 +232,7 @@ bool TForm1::saveDocument()
     if (m_loadIncomplete)
         return saveDocumentAs(platform::ProgramRelativeName(CurrentFile), true);
     if (CurrentFile.empty())
-        return saveDocumentAs("Untitled.PLV", true);
+        return saveDocumentAs(UntitledFile, true);
     if (!m_nameConfirmed && platform::KindOfFile(resolvedName(CurrentFile)) != platform::FileKind::Missing) {
         const std::string text =
             KeptText("ReplaceFile") + "\r\n" + platform::ProgramRelativeName(CurrentFile) + " ?";
