@@ -12,22 +12,28 @@
 
 #include <QApplication>
 
-#include <sys/resource.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <string>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The high-water mark of this process's resident memory. Not getrusage's maximum: Linux keeps
+// that across exec, so a child of a large benchmark process would report its parent's.
 long peakKilobytes()
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::strtol(line.c_str() + 6, nullptr, 10);
+    }
+    return 0;
 }
 
 int report(Clock::time_point start, long links)
