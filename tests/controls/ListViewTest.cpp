@@ -3,6 +3,8 @@
 #include "model/TTovTreeNodes.h"
 
 #include <QApplication>
+#include <QFont>
+#include <QMouseEvent>
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -80,6 +82,27 @@ TEST_F(ListViewTest, RowsAndLinksMapOneToOneWithinTheList)
     EXPECT_EQ(list.SelectedLink(), 1);
     list.SetItemIndex(-1);
     EXPECT_EQ(list.SelectedLink(), -1);
+}
+
+TEST_F(ListViewTest, TheRowUnderTheMouseIsUnderlinedUntilTheMouseLeaves)
+{
+    list.resize(300, 200);
+    list.show();
+    QApplication::processEvents();
+    const QPoint second = list.visualRect(list.model()->index(1, 0)).center();
+    QMouseEvent move(QEvent::MouseMove, second, list.viewport()->mapToGlobal(second), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(list.viewport(), &move);
+    EXPECT_EQ(list.HotItem(), 1);
+    const auto underlined = [&](int row) {
+        return list.model()->data(list.model()->index(row, 1), Qt::FontRole).value<QFont>().underline();
+    };
+    EXPECT_TRUE(underlined(1));
+    EXPECT_FALSE(underlined(0));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&list, &leave);
+    EXPECT_EQ(list.HotItem(), -1);
+    EXPECT_FALSE(underlined(1));
 }
 
 TEST_F(ListViewTest, NoCategoryShowsNoRows)
