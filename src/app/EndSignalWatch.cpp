@@ -1,5 +1,6 @@
 #include "app/EndSignalWatch.h"
 
+#include "controls/ApplicationError.h"
 #include "platform/Session.h"
 
 #include <QSocketNotifier>
@@ -10,8 +11,8 @@ EndSignalWatch::EndSignalWatch(std::function<void(int)> onSignal, QObject* paren
     if (m_descriptor < 0)
         return;
     m_notifier = new QSocketNotifier(m_descriptor, QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, [this] {
-        if (const int number = platform::TakeEndSignal(m_descriptor); number != 0 && m_onSignal)
-            m_onSignal(number);
-    });
+    connect(m_notifier, &QSocketNotifier::activated, this, ReportErrors([this] {
+                if (const int number = platform::TakeEndSignal(m_descriptor); number != 0 && m_onSignal)
+                    m_onSignal(number);
+            }));
 }

@@ -1,5 +1,6 @@
 #include "app/SingleInstance.h"
 
+#include "controls/ApplicationError.h"
 #include "platform/FileSystem.h"
 
 #include <QByteArray>
@@ -65,7 +66,7 @@ void SingleInstance::listen()
     QLocalServer::removeServer(QString::fromStdString(m_socketPath));
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(m_server, &QLocalServer::newConnection, this, [this] { accept(); });
+    connect(m_server, &QLocalServer::newConnection, this, ReportErrors([this] { accept(); }));
     if (!m_server->listen(QString::fromStdString(m_socketPath))) {
         // Later starts then find no one to hand over to and run on their own, as before.
         delete m_server;
@@ -81,7 +82,7 @@ void SingleInstance::accept()
             socket->abort();
             continue;
         }
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { read(socket); });
+        connect(socket, &QLocalSocket::readyRead, this, ReportErrors([this, socket] { read(socket); }));
         if (socket->bytesAvailable() > 0)
             read(socket);
     }
@@ -119,14 +120,14 @@ void SingleInstance::read(QLocalSocket* socket)
         answer(socket, true);
     m_pending.push_back({socket, std::move(request)});
     if (m_handler)
-        QTimer::singleShot(0, this, [this] { runPending(); });
+        QTimer::singleShot(0, this, ReportErrors([this] { runPending(); }));
 }
 
 void SingleInstance::SetHandler(std::function<bool(const InstanceRequest&)> handler)
 {
     m_handler = std::move(handler);
     if (!m_pending.empty())
-        QTimer::singleShot(0, this, [this] { runPending(); });
+        QTimer::singleShot(0, this, ReportErrors([this] { runPending(); }));
 }
 
 void SingleInstance::runPending()

@@ -24,7 +24,7 @@ bool TApplication::notify(QObject* receiver, QEvent* event)
     } catch (const std::exception& error) {
         ShowException(error);
     } catch (...) {
-        showErrorMessage("An unexpected error occurred.");
+        showErrorMessage(UnexpectedErrorMessage);
     }
     return false;
 }
@@ -40,13 +40,13 @@ void TApplication::windowStateChanged(QWidget* window, Qt::WindowStates oldState
     const bool wasMinimized = oldState & Qt::WindowMinimized;
     // The hooks run once the state change is complete, outside the window system's event.
     if (minimized && !wasMinimized && OnMinimize)
-        QTimer::singleShot(0, this, [this] {
-            if (OnMinimize)
-                OnMinimize();
-        });
+        QTimer::singleShot(0, this, ReportErrors([this] {
+                               if (OnMinimize)
+                                   OnMinimize();
+                           }));
     else if (!minimized && wasMinimized && window->isVisible() && OnRestore)
-        QTimer::singleShot(0, this, [this] {
-            if (OnRestore)
-                OnRestore();
-        });
+        QTimer::singleShot(0, this, ReportErrors([this] {
+                               if (OnRestore)
+                                   OnRestore();
+                           }));
 }

@@ -13,6 +13,8 @@ class TApplication : public QApplication
 public:
     TApplication(int& argc, char** argv);
 
+    // The last net: handlers connected to signals report their own errors (ReportErrors); this
+    // catches what escapes any other event handler.
     bool notify(QObject* receiver, QEvent* event) override;
 
     // Shows the error's message in a message box; the program goes on.

@@ -2,6 +2,7 @@
 #include "app/SingleInstance.h"
 #include "app/StartUp.h"
 #include "app/TApplication.h"
+#include "controls/ApplicationError.h"
 #include "main/Globals.h"
 #include "main/TForm1.h"
 #include "platform/DisplaySession.h"
@@ -22,7 +23,7 @@ void showOnRequest(const std::string& file)
 {
     if (QApplication::activeModalWidget()) {
         QApplication::activeModalWidget()->activateWindow();
-        QTimer::singleShot(500, qApp, [file] { showOnRequest(file); });
+        QTimer::singleShot(500, qApp, ReportErrors([file] { showOnRequest(file); }));
         return;
     }
     Form1->ShowOnRequest(file);
@@ -67,7 +68,7 @@ int main(int argc, char** argv)
     // The desktop session's end is a close like any other, and the session waits for the
     // answer; where it allows no question, what would be lost is kept as a signal keeps it.
     QObject::connect(&application, &QGuiApplication::commitDataRequest, &application,
-                     [](QSessionManager& manager) {
+                     ReportErrors([](QSessionManager& manager) {
                          if (manager.allowsInteraction()) {
                              if (!Form1->SessionEndQuery())
                                  manager.cancel();
@@ -75,7 +76,7 @@ int main(int argc, char** argv)
                          } else {
                              Form1->WriteStateWithoutQuestion();
                          }
-                     });
+                     }));
     EndSignalWatch endSignals([](int) { Form1->EndWithoutQuestion(); });
     return TApplication::exec();
 }

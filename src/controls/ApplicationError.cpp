@@ -2,6 +2,10 @@
 
 #include <QtGlobal>
 
+#include <stdexcept>
+
+const char* const UnexpectedErrorMessage = "An unexpected error occurred.";
+
 namespace {
 
 ApplicationErrorReport& currentReport()
@@ -23,4 +27,9 @@ void ReportApplicationError(const std::exception& error)
         report(error);
     else
         qWarning("%s", error.what());
+}
+
+void ReportUnexpectedApplicationError()
+{
+    ReportApplicationError(std::runtime_error(UnexpectedErrorMessage));
 }

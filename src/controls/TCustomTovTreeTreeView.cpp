@@ -92,11 +92,12 @@ TCustomTovTreeTreeView::TCustomTovTreeTreeView(QWidget* parent)
     resize(121, 97);
     applyEditTriggers();
     m_changeTimer.setSingleShot(true);
-    connect(&m_changeTimer, &QTimer::timeout, this, &TCustomTovTreeTreeView::changeTimerFired);
+    // The events run the program's handlers, whose errors go to the general error report.
+    connect(&m_changeTimer, &QTimer::timeout, this, ReportErrors([this] { changeTimerFired(); }));
     connect(this, &QTreeView::expanded, this,
-            [this](const QModelIndex& index) { userExpanded(index, true); });
+            ReportErrors([this](const QModelIndex& index) { userExpanded(index, true); }));
     connect(this, &QTreeView::collapsed, this,
-            [this](const QModelIndex& index) { userExpanded(index, false); });
+            ReportErrors([this](const QModelIndex& index) { userExpanded(index, false); }));
 }
 
 TCustomTovTreeTreeView::~TCustomTovTreeTreeView()

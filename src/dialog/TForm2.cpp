@@ -1,5 +1,6 @@
 #include "dialog/TForm2.h"
 
+#include "controls/ApplicationError.h"
 #include "controls/QtText.h"
 #include "controls/WindowLook.h"
 #include "model/CategoryPath.h"
@@ -50,11 +51,11 @@ TForm2::~TForm2()
 
 void TForm2::connectHandlers()
 {
-    connect(bCancel, &QPushButton::clicked, this, [this] { bCancelClick(); });
-    connect(bApply, &QPushButton::clicked, this, [this] { bApplyClick(); });
+    connect(bCancel, &QPushButton::clicked, this, ReportErrors([this] { bCancelClick(); }));
+    connect(bApply, &QPushButton::clicked, this, ReportErrors([this] { bApplyClick(); }));
     // Only real changes of state arrive here, whether the user or the settings made them.
-    connect(cbCFiles, &QCheckBox::toggled, this, [this] { cbCFilesClick(); });
-    connect(cbRAuto, &QCheckBox::toggled, this, [this] { cbRAutoClick(); });
+    connect(cbCFiles, &QCheckBox::toggled, this, ReportErrors([this] { cbCFilesClick(); }));
+    connect(cbRAuto, &QCheckBox::toggled, this, ReportErrors([this] { cbRAutoClick(); }));
     for (QWidget* control :
          {static_cast<QWidget*>(eAddress), static_cast<QWidget*>(eDesc), static_cast<QWidget*>(cbCategory),
           static_cast<QWidget*>(bCancel), static_cast<QWidget*>(bApply)})

@@ -4,7 +4,7 @@
 #include "controls/QtText.h"
 #include "controls/TIconSet.h"
 #include "controls/TImageList.h"
-#include "dialog/LinkPrefix.h"
+#include "model/LinkPrefix.h"
 #include "main/Globals.h"
 #include "main/TForm1.h"
 #include "settings/SettingsStore.h"

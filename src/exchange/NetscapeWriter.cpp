@@ -1,10 +1,9 @@
 #include "exchange/NetscapeWriter.h"
 
+#include "exchange/CategoryWalk.h"
 #include "exchange/ExchangeText.h"
 #include "exchange/OutputBuffer.h"
 #include "model/TTovTreeNodes.h"
-
-#include <vector>
 
 namespace exchange {
 
@@ -20,45 +19,39 @@ void WriteNetscapeBookmarks(const TTovTreeNodes& nodes, std::ostream& out)
             "<TITLE>Bookmarks</TITLE>\n"
             "<H1>Bookmarks</H1>\n"
             "<DL><p>\n";
-    // Tree order with the path of open folders, so that deep nesting needs no recursion.
-    std::vector<const TTovTreeNode*> path;
-    const auto closeFolder = [&] {
-        path.pop_back();
-        text.append(Indent(path.size() + 1), ' ');
-        text += "</DL><p>\n";
-    };
-    for (const TTovTreeNode* node = nodes.GetFirstNode(); node; node = node->GetNext()) {
-        while (!path.empty() && path.back() != node->Parent())
-            closeFolder();
-        const std::size_t indent = Indent(path.size() + 1);
+    CategoryWalk walk;
+    walk.open = [&](const TTovTreeNode& category, std::size_t depth) {
+        const std::size_t indent = Indent(depth + 1);
         text.append(indent, ' ');
         text += "<DT><H3>";
-        AppendEscaped(text, node->Text(), false);
+        AppendEscaped(text, category.Text(), false);
         text += "</H3>\n";
         text.append(indent, ' ');
         text += "<DL><p>\n";
-        path.push_back(node);
-        const std::size_t linkIndent = Indent(path.size() + 1);
-        for (int i = 0; i < node->LinkAddresses().Count(); ++i) {
-            const DescriptionParts parts = SplitDescription(node->LinkDescriptions()[i]);
-            text.append(linkIndent, ' ');
-            text += "<DT><A HREF=\"";
-            AppendEscaped(text, node->LinkAddresses()[i], false);
-            text += "\">";
-            AppendEscaped(text, parts.title, false);
-            text += "</A>\n";
-            if (parts.hasRest) {
-                text.append(linkIndent, ' ');
-                text += "<DD>";
-                AppendEscapedLines(text, parts.rest, false);
-                text += '\n';
-            }
-            buffer.flushWhenFull();
+        buffer.flushWhenFull();
+    };
+    walk.link = [&](std::string_view address, std::string_view description, std::size_t depth) {
+        const DescriptionParts parts = SplitDescription(description);
+        const std::size_t indent = Indent(depth + 2);
+        text.append(indent, ' ');
+        text += "<DT><A HREF=\"";
+        AppendEscaped(text, address, false);
+        text += "\">";
+        AppendEscaped(text, parts.title, false);
+        text += "</A>\n";
+        if (parts.hasRest) {
+            text.append(indent, ' ');
+            text += "<DD>";
+            AppendEscapedLines(text, parts.rest, false);
+            text += '\n';
         }
         buffer.flushWhenFull();
-    }
-    while (!path.empty())
-        closeFolder();
+    };
+    walk.close = [&](std::size_t depth) {
+        text.append(Indent(depth + 1), ' ');
+        text += "</DL><p>\n";
+    };
+    WalkCategories(nodes, walk);
     text += "</DL><p>\n";
     buffer.finish();
 }

@@ -1,12 +1,12 @@
 #include "exchange/XbelWriter.h"
 
+#include "exchange/CategoryWalk.h"
 #include "exchange/ExchangeText.h"
 #include "exchange/OutputBuffer.h"
 #include "model/TTovTreeNodes.h"
 #include "platform/Errors.h"
 
 #include <algorithm>
-#include <vector>
 
 namespace exchange {
 
@@ -14,14 +14,10 @@ namespace {
 
 std::size_t deepestNesting(const TTovTreeNodes& nodes)
 {
-    std::vector<const TTovTreeNode*> path;
     std::size_t deepest = 0;
-    for (const TTovTreeNode* node = nodes.GetFirstNode(); node; node = node->GetNext()) {
-        while (!path.empty() && path.back() != node->Parent())
-            path.pop_back();
-        path.push_back(node);
-        deepest = std::max(deepest, path.size());
-    }
+    CategoryWalk walk;
+    walk.open = [&](const TTovTreeNode&, std::size_t depth) { deepest = std::max(deepest, depth + 1); };
+    WalkCategories(nodes, walk);
     return deepest;
 }
 
@@ -42,43 +38,37 @@ void WriteXbelBookmarks(const TTovTreeNodes& nodes, std::ostream& out)
             "<!DOCTYPE xbel PUBLIC \"+//IDN python.org//DTD XML Bookmark Exchange Language 1.0//EN//XML\" "
             "\"http://pyxml.sourceforge.net/topics/dtds/xbel.dtd\">\n"
             "<xbel version=\"1.0\">\n";
-    std::vector<const TTovTreeNode*> path;
-    const auto closeFolder = [&] {
-        path.pop_back();
-        text.append(Indent(path.size() + 1), ' ');
+    CategoryWalk walk;
+    walk.open = [&](const TTovTreeNode& category, std::size_t depth) {
+        text.append(Indent(depth + 1), ' ');
+        text += "<folder>\n";
+        text.append(Indent(depth + 2), ' ');
+        text += "<title>";
+        AppendEscaped(text, category.Text(), true);
+        text += "</title>\n";
+        buffer.flushWhenFull();
+    };
+    walk.link = [&](std::string_view address, std::string_view description, std::size_t depth) {
+        const DescriptionParts parts = SplitDescription(description);
+        text.append(Indent(depth + 2), ' ');
+        text += "<bookmark href=\"";
+        AppendEscaped(text, address, true);
+        text += "\"><title>";
+        AppendEscaped(text, parts.title, true);
+        text += "</title>";
+        if (parts.hasRest) {
+            text += "<desc>";
+            AppendEscapedLines(text, parts.rest, true);
+            text += "</desc>";
+        }
+        text += "</bookmark>\n";
+        buffer.flushWhenFull();
+    };
+    walk.close = [&](std::size_t depth) {
+        text.append(Indent(depth + 1), ' ');
         text += "</folder>\n";
     };
-    for (const TTovTreeNode* node = nodes.GetFirstNode(); node; node = node->GetNext()) {
-        while (!path.empty() && path.back() != node->Parent())
-            closeFolder();
-        text.append(Indent(path.size() + 1), ' ');
-        text += "<folder>\n";
-        path.push_back(node);
-        const std::size_t indent = Indent(path.size() + 1);
-        text.append(indent, ' ');
-        text += "<title>";
-        AppendEscaped(text, node->Text(), true);
-        text += "</title>\n";
-        for (int i = 0; i < node->LinkAddresses().Count(); ++i) {
-            const DescriptionParts parts = SplitDescription(node->LinkDescriptions()[i]);
-            text.append(indent, ' ');
-            text += "<bookmark href=\"";
-            AppendEscaped(text, node->LinkAddresses()[i], true);
-            text += "\"><title>";
-            AppendEscaped(text, parts.title, true);
-            text += "</title>";
-            if (parts.hasRest) {
-                text += "<desc>";
-                AppendEscapedLines(text, parts.rest, true);
-                text += "</desc>";
-            }
-            text += "</bookmark>\n";
-            buffer.flushWhenFull();
-        }
-        buffer.flushWhenFull();
-    }
-    while (!path.empty())
-        closeFolder();
+    WalkCategories(nodes, walk);
     text += "</xbel>\n";
     buffer.finish();
 }

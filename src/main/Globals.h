@@ -13,6 +13,8 @@ extern bool ShowMainForm;
 // The collection file in use, a full name or one relative to the program folder; empty while
 // the collection is untitled.
 extern std::string CurrentFile;
+// The name an untitled collection shows, and is first offered to be saved as.
+inline constexpr char UntitledFile[] = "Untitled.PLV";
 // Whether the collection holds changes that are not saved yet.
 extern bool Modified;
 // The language file in use, relative to the program folder where it lies there.

@@ -1,5 +1,6 @@
 #include "main/LinkCheckProgress.h"
 
+#include "controls/ApplicationError.h"
 #include "controls/QtText.h"
 #include "main/TForm1.h"
 #include "platform/Errors.h"
@@ -50,10 +51,10 @@ LinkCheckProgress::LinkCheckProgress(TForm1* form, std::vector<linkcheck::Collec
                 m_results[static_cast<std::size_t>(index)] = result;
                 showCount();
             });
-    connect(&m_checker, &linkcheck::LinkChecker::finished, this, [this] {
+    connect(&m_checker, &linkcheck::LinkChecker::finished, this, ReportErrors([this] {
         Q_EMIT checked(m_links, m_results);
         close();
-    });
+    }));
     showCount();
 }
 

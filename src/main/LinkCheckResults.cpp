@@ -1,9 +1,10 @@
 #include "main/LinkCheckResults.h"
 
+#include "controls/ApplicationError.h"
 #include "controls/ModalQuestions.h"
 #include "controls/QtText.h"
 #include "main/Globals.h"
-#include "main/LinkRules.h"
+#include "model/LinkRules.h"
 #include "main/TForm1.h"
 #include "platform/Errors.h"
 
@@ -105,10 +106,10 @@ LinkCheckResults::LinkCheckResults(TForm1* form, const std::vector<linkcheck::Co
     layout->addLayout(buttons);
     resize(760, 420);
 
-    connect(m_delete, &QPushButton::clicked, this, [this] { deleteDeadLinks(); });
-    connect(m_replace, &QPushButton::clicked, this, [this] { replaceMovedAddresses(); });
+    connect(m_delete, &QPushButton::clicked, this, ReportErrors([this] { deleteDeadLinks(); }));
+    connect(m_replace, &QPushButton::clicked, this, ReportErrors([this] { replaceMovedAddresses(); }));
     connect(m_close, &QPushButton::clicked, this, &QDialog::close);
-    connect(m_list, &QTreeWidget::itemChanged, this, [this] { updateButtons(); });
+    connect(m_list, &QTreeWidget::itemChanged, this, ReportErrors([this] { updateButtons(); }));
     updateButtons();
 }
 

@@ -1,5 +1,6 @@
 #include "main/TFindWindow.h"
 
+#include "controls/ApplicationError.h"
 #include "controls/QtText.h"
 #include "model/CategoryPath.h"
 #include "model/TTovTreeNodes.h"
@@ -76,10 +77,10 @@ TFindWindow::TFindWindow(const TTovTreeNodes& nodes, QAbstractItemModel* tree, Q
     // search that follows is always for the newest text.
     m_searchTimer->setSingleShot(true);
     m_searchTimer->setInterval(0);
-    connect(m_searchTimer, &QTimer::timeout, this, &TFindWindow::Search);
+    connect(m_searchTimer, &QTimer::timeout, this, ReportErrors([this] { Search(); }));
     connect(eFind, &QLineEdit::textChanged, this, &TFindWindow::searchSoon);
     connect(lvFound, &QAbstractItemView::doubleClicked, this,
-            [this](const QModelIndex& index) { Choose(index.row()); });
+            ReportErrors([this](const QModelIndex& index) { Choose(index.row()); }));
     eFind->installEventFilter(this);
     lvFound->installEventFilter(this);
     watchCollection(tree);
@@ -112,7 +113,7 @@ void TFindWindow::watchCollection(QAbstractItemModel* tree)
 {
     // Categories: every change of the tree's structure or captions reaches its item model.
     if (tree) {
-        const auto changed = [this] { collectionMayHaveChanged(); };
+        const auto changed = ReportErrors([this] { collectionMayHaveChanged(); });
         connect(tree, &QAbstractItemModel::rowsInserted, this, changed);
         connect(tree, &QAbstractItemModel::rowsRemoved, this, changed);
         connect(tree, &QAbstractItemModel::rowsMoved, this, changed);
@@ -122,10 +123,10 @@ void TFindWindow::watchCollection(QAbstractItemModel* tree)
     }
     // Links: whatever changes a link list, the lists' version tells before the program waits.
     if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(thread()))
-        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
-            if (isVisible() && m_listsVersion != TStringList::LastVersion())
-                collectionMayHaveChanged();
-        });
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, ReportErrors([this] {
+                    if (isVisible() && m_listsVersion != TStringList::LastVersion())
+                        collectionMayHaveChanged();
+                }));
 }
 
 void TFindWindow::collectionMayHaveChanged()

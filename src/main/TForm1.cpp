@@ -1,11 +1,12 @@
 #include "main/TForm1.h"
 
+#include "controls/ApplicationError.h"
 #include "controls/ModalQuestions.h"
 #include "controls/QtText.h"
 #include "controls/TIconSet.h"
 #include "controls/TImageList.h"
 #include "main/Globals.h"
-#include "main/LinkRules.h"
+#include "model/LinkRules.h"
 #include "main/TFindWindow.h"
 #include "model/TTovTreeStrings.h"
 #include "platform/Errors.h"
@@ -130,14 +131,14 @@ void TForm1::connectHandlers()
         ListViewCustomDrawItem(row, background);
     };
 
-    connect(file_new, &QAction::triggered, this, [this] { file_newClick(); });
-    connect(file_open, &QAction::triggered, this, [this] { file_openClick(file_open); });
-    connect(file_save, &QAction::triggered, this, [this] { file_saveClick(); });
-    connect(tray_save, &QAction::triggered, this, [this] { file_saveClick(); });
-    connect(file_saveas, &QAction::triggered, this, [this] { file_saveasClick(); });
-    connect(file_exit, &QAction::triggered, this, [this] { file_exitClick(); });
-    connect(tray_exit, &QAction::triggered, this, [this] { file_exitClick(); });
-    connect(tray_restore, &QAction::triggered, this, [this] { OnRestore(); });
+    connect(file_new, &QAction::triggered, this, ReportErrors([this] { file_newClick(); }));
+    connect(file_open, &QAction::triggered, this, ReportErrors([this] { file_openClick(file_open); }));
+    connect(file_save, &QAction::triggered, this, ReportErrors([this] { file_saveClick(); }));
+    connect(tray_save, &QAction::triggered, this, ReportErrors([this] { file_saveClick(); }));
+    connect(file_saveas, &QAction::triggered, this, ReportErrors([this] { file_saveasClick(); }));
+    connect(file_exit, &QAction::triggered, this, ReportErrors([this] { file_exitClick(); }));
+    connect(tray_exit, &QAction::triggered, this, ReportErrors([this] { file_exitClick(); }));
+    connect(tray_restore, &QAction::triggered, this, ReportErrors([this] { OnRestore(); }));
     connectEditCommands();
     connectFindCommand();
     connectDialogCommands();
@@ -203,7 +204,7 @@ void TForm1::AddIconFile(const std::string& fileName)
 void TForm1::UpdateTitle()
 {
     const std::string name =
-        CurrentFile.empty() ? std::string("Untitled.PLV") : platform::ProgramRelativeName(CurrentFile);
+        CurrentFile.empty() ? std::string(UntitledFile) : platform::ProgramRelativeName(CurrentFile);
     setWindowTitle(toQString(kTitlePrefix) + toQString(name));
     m_trayTip = cutOnLetter(kTitlePrefix + platform::ToUtf8(name), kTrayTipBytes);
     if (m_trayIcon)

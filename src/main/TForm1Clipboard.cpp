@@ -1,10 +1,11 @@
 #include "main/TForm1.h"
 
+#include "controls/ApplicationError.h"
 #include "controls/ModalQuestions.h"
 #include "controls/QtText.h"
 #include "main/DialogWindow.h"
 #include "main/Globals.h"
-#include "main/LinkRules.h"
+#include "model/LinkRules.h"
 #include "platform/ClipboardText.h"
 #include "platform/MatchesMask.h"
 #include "platform/Text.h"
@@ -21,7 +22,7 @@ void TForm1::joinClipboardChain()
     NextViewer = platform::SetClipboardViewer(this);
     // The system's clipboard, not the selection, feeds the chain.
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
-            [] { platform::ClipboardChanged(); });
+            ReportErrors([] { platform::ClipboardChanged(); }));
 }
 
 void TForm1::leaveClipboardChain()

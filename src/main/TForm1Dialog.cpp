@@ -1,37 +1,25 @@
 #include "main/TForm1.h"
 
+#include "controls/ApplicationError.h"
 #include "controls/QtText.h"
 #include "main/DialogWindow.h"
 #include "main/Globals.h"
-#include "main/LinkRules.h"
+#include "main/MenuText.h"
 
 // The main window's commands that open the dialog window. Each sets the dialog's caption from
 // the command that was run, prepares the fields it needs and shows the dialog; what the dialog
 // does on Apply is its own.
 
-namespace {
-
-// An action's hint; a menu item's caption. Either without its "&".
-std::string hintCaption(const QAction* action)
-{
-    return StripAmpersands(fromQString(action->toolTip()));
-}
-
-std::string menuCaption(const QAction* item)
-{
-    return StripAmpersands(fromQString(item->text()));
-}
-
-} // namespace
-
 void TForm1::connectDialogCommands()
 {
-    connect(a_link_add, &QAction::triggered, this, [this] { a_link_addExecute(); });
-    connect(a_link_mod, &QAction::triggered, this, [this] { a_link_modExecute(); });
-    connect(a_image_change, &QAction::triggered, this, [this] { a_image_changeExecute(); });
-    connect(options_settings, &QAction::triggered, this, [this] { options_settingsClick(options_settings); });
-    connect(tray_settings, &QAction::triggered, this, [this] { options_settingsClick(tray_settings); });
-    connect(help_about, &QAction::triggered, this, [this] { help_aboutClick(); });
+    connect(a_link_add, &QAction::triggered, this, ReportErrors([this] { a_link_addExecute(); }));
+    connect(a_link_mod, &QAction::triggered, this, ReportErrors([this] { a_link_modExecute(); }));
+    connect(a_image_change, &QAction::triggered, this, ReportErrors([this] { a_image_changeExecute(); }));
+    connect(options_settings, &QAction::triggered, this,
+            ReportErrors([this] { options_settingsClick(options_settings); }));
+    connect(tray_settings, &QAction::triggered, this,
+            ReportErrors([this] { options_settingsClick(tray_settings); }));
+    connect(help_about, &QAction::triggered, this, ReportErrors([this] { help_aboutClick(); }));
 }
 
 void TForm1::a_link_addExecute()
@@ -44,7 +32,7 @@ void TForm1::a_link_addExecute()
     if (isVisible() && !m_offering)
         DialogWindow->SetAddress(std::string());
     DialogWindow->SetDescription(std::string());
-    DialogWindow->SetCaption(hintCaption(a_link_add));
+    DialogWindow->SetCaption(hint(a_link_add));
     DialogWindow->ShowDialogPanel(TDialogPanel::Link, true, true);
 }
 
@@ -54,7 +42,7 @@ void TForm1::a_link_modExecute()
     const int link = ListView->SelectedLink();
     if (!DialogWindow || !node || link < 0 || link >= node->LinkCount())
         return;
-    DialogWindow->SetCaption(hintCaption(a_link_mod));
+    DialogWindow->SetCaption(hint(a_link_mod));
     DialogWindow->SetModifyMode();
     DialogWindow->SetAddress(std::string(node->LinkAddress(link)));
     DialogWindow->SetDescription(std::string(node->LinkDescription(link)));
@@ -65,7 +53,7 @@ void TForm1::a_image_changeExecute()
 {
     if (!DialogWindow || !TreeView->Selected())
         return;
-    DialogWindow->SetCaption(hintCaption(a_image_change));
+    DialogWindow->SetCaption(hint(a_image_change));
     DialogWindow->ShowDialogPanel(TDialogPanel::Image, true, true);
     TreeViewClick(TreeView);
 }
@@ -74,7 +62,7 @@ void TForm1::options_settingsClick(QAction* sender)
 {
     if (!DialogWindow)
         return;
-    DialogWindow->SetCaption(menuCaption(sender));
+    DialogWindow->SetCaption(menuText(sender));
     DialogWindow->ShowDialogPanel(TDialogPanel::Options, true, true);
 }
 
@@ -82,6 +70,6 @@ void TForm1::help_aboutClick()
 {
     if (!DialogWindow)
         return;
-    DialogWindow->SetCaption(menuCaption(help_about));
+    DialogWindow->SetCaption(menuText(help_about));
     DialogWindow->ShowDialogPanel(TDialogPanel::About, true, false);
 }

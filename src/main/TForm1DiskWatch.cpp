@@ -1,10 +1,11 @@
 #include "main/TForm1.h"
 
+#include "controls/ApplicationError.h"
 #include "controls/ModalQuestions.h"
 #include "controls/QtText.h"
 #include "model/CategoryPath.h"
 #include "main/Globals.h"
-#include "main/LinkRules.h"
+#include "main/MenuText.h"
 #include "model/CollectionFile.h"
 #include "model/TTovTreeNodes.h"
 #include "platform/FileSystem.h"
@@ -42,7 +43,7 @@ void TForm1::connectDiskWatch()
     // the window system's event is done.
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive)
-            QTimer::singleShot(0, this, [this] { CheckDiskChange(); });
+            QTimer::singleShot(0, this, ReportErrors([this] { CheckDiskChange(); }));
     });
 }
 
@@ -61,7 +62,7 @@ bool TForm1::ConfirmSaveOverDisk(const std::string& path)
     if (!platform::FileExists(m_diskPath))
         return true;
     const std::string text = KeptText("ChangedOnDisk") + "\r\n" + platform::ProgramRelativeName(CurrentFile);
-    const int choice = modalQuestions().choiceBox(StripAmpersands(fromQString(file_save->text())), text,
+    const int choice = modalQuestions().choiceBox(menuText(file_save), text,
                                                   {KeptText("ReplaceOnDisk"), KeptText("OpenDiskVersion"),
                                                    KeptText("SaveElsewhere"), KeptText("Cancel")});
     switch (choice) {
@@ -95,7 +96,7 @@ void TForm1::CheckDiskChange()
             const std::optional<platform::FileIdentity> now = platform::IdentifyFile(m_diskPath);
             if (now && now != m_diskNoticed) {
                 m_diskNoticed = now;
-                modalQuestions().messageBox(this, StripAmpersands(fromQString(file_save->text())),
+                modalQuestions().messageBox(this, menuText(file_save),
                                             KeptText("ChangedOnDiskUnsaved") + "\r\n" +
                                                 platform::ProgramRelativeName(CurrentFile),
                                             MessageButtons::Ok, MessageIcon::None);

@@ -5,8 +5,8 @@
 #include "controls/TIconSet.h"
 #include "main/DialogWindow.h"
 #include "main/Globals.h"
-#include "main/LinkRules.h"
-#include "main/TreeUpdateBlock.h"
+#include "main/MenuText.h"
+#include "model/TreeUpdateBlock.h"
 #include "model/CollectionFile.h"
 #include "platform/Errors.h"
 #include "platform/FileSystem.h"
@@ -20,11 +20,6 @@
 #include <filesystem>
 
 namespace {
-
-std::string menuText(const QAction* item)
-{
-    return StripAmpersands(fromQString(item->text()));
-}
 
 // A relative collection name always means one in the program folder, whatever a file dialog
 // did to the working directory.
@@ -233,7 +228,7 @@ bool TForm1::saveDocument()
     if (m_loadIncomplete)
         return saveDocumentAs(platform::ProgramRelativeName(CurrentFile), true);
     if (CurrentFile.empty())
-        return saveDocumentAs("Untitled.PLV", true);
+        return saveDocumentAs(UntitledFile, true);
     if (!m_nameConfirmed && platform::KindOfFile(resolvedName(CurrentFile)) != platform::FileKind::Missing) {
         const std::string text =
             KeptText("ReplaceFile") + "\r\n" + platform::ProgramRelativeName(CurrentFile) + " ?";

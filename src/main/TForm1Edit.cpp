@@ -1,11 +1,12 @@
 #include "main/TForm1.h"
 
+#include "controls/ApplicationError.h"
 #include "controls/ModalQuestions.h"
 #include "controls/QtText.h"
 #include "controls/ShellOpen.h"
 #include "model/CategoryPath.h"
 #include "main/Globals.h"
-#include "main/LinkRules.h"
+#include "main/MenuText.h"
 #include "platform/DocumentViewer.h"
 #include "platform/ProgramFolder.h"
 
@@ -18,16 +19,6 @@
 #include <utility>
 
 namespace {
-
-std::string menuText(const QAction* action)
-{
-    return StripAmpersands(fromQString(action->text()));
-}
-
-std::string hint(const QAction* action)
-{
-    return StripAmpersands(fromQString(action->toolTip()));
-}
 
 // The update runs each time the program is about to wait, so it only touches what changes.
 void enable(QAction* action, bool enabled)
@@ -47,16 +38,18 @@ void runCommand(QAction* action)
 
 void TForm1::connectEditCommands()
 {
-    connect(a_add_cat, &QAction::triggered, this, [this] { a_add_catExecute(a_add_cat); });
-    connect(a_add_subcat, &QAction::triggered, this, [this] { a_add_subcatExecute(a_add_subcat); });
-    connect(a_del_cat, &QAction::triggered, this, [this] { a_del_catExecute(a_del_cat); });
-    connect(a_link_del, &QAction::triggered, this, [this] { a_link_delExecute(a_link_del); });
-    connect(a_link_up, &QAction::triggered, this, [this] { LinkMove(a_link_up); });
-    connect(a_link_down, &QAction::triggered, this, [this] { LinkMove(a_link_down); });
+    connect(a_add_cat, &QAction::triggered, this, ReportErrors([this] { a_add_catExecute(a_add_cat); }));
+    connect(a_add_subcat, &QAction::triggered, this,
+            ReportErrors([this] { a_add_subcatExecute(a_add_subcat); }));
+    connect(a_del_cat, &QAction::triggered, this, ReportErrors([this] { a_del_catExecute(a_del_cat); }));
+    connect(a_link_del, &QAction::triggered, this, ReportErrors([this] { a_link_delExecute(a_link_del); }));
+    connect(a_link_up, &QAction::triggered, this, ReportErrors([this] { LinkMove(a_link_up); }));
+    connect(a_link_down, &QAction::triggered, this, ReportErrors([this] { LinkMove(a_link_down); }));
     connect(a_link_copy2clip, &QAction::triggered, this,
-            [this] { a_link_copy2clipExecute(a_link_copy2clip); });
-    connect(a_image_clear, &QAction::triggered, this, [this] { a_image_clearExecute(a_image_clear); });
-    connect(help_manual, &QAction::triggered, this, [this] { help_manualClick(help_manual); });
+            ReportErrors([this] { a_link_copy2clipExecute(a_link_copy2clip); }));
+    connect(a_image_clear, &QAction::triggered, this,
+            ReportErrors([this] { a_image_clearExecute(a_image_clear); }));
+    connect(help_manual, &QAction::triggered, this, ReportErrors([this] { help_manualClick(help_manual); }));
     ListView->OnDblClick = [this](TListView*) { ListViewDblClick(ListView); };
     TreeView->OnStartDrag = [this](auto) { TreeViewStartDrag(TreeView); };
     TreeView->OnEndDrag = [this](auto, QWidget* target, int x, int y) {
@@ -68,7 +61,8 @@ void TForm1::connectEditCommands()
     centralWidget()->setFocusPolicy(Qt::ClickFocus);
 
     if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(thread()))
-        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &TForm1::ActionUpdate);
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
+                ReportErrors([this] { ActionUpdate(); }));
     ActionUpdate();
 }
 

@@ -5,13 +5,14 @@
 
 #ifdef PELVOR_WITH_EXCHANGE
 
+#include "controls/ApplicationError.h"
 #include "controls/ModalQuestions.h"
 #include "controls/QtText.h"
 #include "controls/TIconSet.h"
 #include "exchange/Bookmarks.h"
 #include "main/Globals.h"
-#include "main/LinkRules.h"
-#include "main/TreeUpdateBlock.h"
+#include "main/MenuText.h"
+#include "model/TreeUpdateBlock.h"
 #include "platform/Errors.h"
 
 #include <QDir>
@@ -22,11 +23,6 @@ namespace {
 
 // The icon of a category that holds an imported file, when the icon set has it.
 constexpr const char* kImportedIcon = "BOOKMARK.BMP";
-
-std::string menuText(const QAction* item)
-{
-    return StripAmpersands(fromQString(item->text()));
-}
 
 } // namespace
 
@@ -105,7 +101,7 @@ void TForm1::file_importClick()
 void TForm1::file_exportClick()
 {
     FileDialogOptions options = exchangeDialog(FileDialogMode::Save);
-    const std::string collection = CurrentFile.empty() ? std::string("Untitled.PLV") : CurrentFile;
+    const std::string collection = CurrentFile.empty() ? std::string(UntitledFile) : CurrentFile;
     options.fileName = std::filesystem::path(collection).stem().string() + ".html";
     options.defaultExtension = "html";
     const std::optional<std::string> chosen = modalQuestions().fileDialog(options);
@@ -119,8 +115,8 @@ void TForm1::file_exportClick()
 
 void TForm1::connectExchangeCommands()
 {
-    connect(file_import, &QAction::triggered, this, [this] { file_importClick(); });
-    connect(file_export, &QAction::triggered, this, [this] { file_exportClick(); });
+    connect(file_import, &QAction::triggered, this, ReportErrors([this] { file_importClick(); }));
+    connect(file_export, &QAction::triggered, this, ReportErrors([this] { file_exportClick(); }));
 }
 
 #else

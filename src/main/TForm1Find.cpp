@@ -1,5 +1,6 @@
 #include "main/TForm1.h"
 
+#include "controls/ApplicationError.h"
 #include "main/TFindWindow.h"
 
 #include <QMenu>
@@ -11,7 +12,7 @@ void TForm1::connectFindCommand()
     FindWindow = new TFindWindow(TreeView->Items(), TreeView->model());
     FindWindow->setObjectName(QStringLiteral("FindWindow"));
     FindWindow->OnChoose = [this](const TTovTreeNode* category, int link) { ShowFoundLink(category, link); };
-    connect(a_link_find, &QAction::triggered, this, [this] { a_link_findExecute(); });
+    connect(a_link_find, &QAction::triggered, this, ReportErrors([this] { a_link_findExecute(); }));
     // The tray menu offers it beside adding a link.
     PopupTray->insertAction(tray_save, a_link_find);
 }

@@ -1,10 +1,11 @@
 #include "main/TForm1.h"
 
+#include "controls/ApplicationError.h"
 #include "controls/QtText.h"
 #include "lang/LangValue.h"
 #include "main/Globals.h"
 #include "main/TFindWindow.h"
-#include "main/LinkRules.h"
+#include "model/LinkRules.h"
 #include "platform/ProgramFolder.h"
 #include "settings/SettingsKey.h"
 #include "settings/TovTools.h"
@@ -87,7 +88,7 @@ void TForm1::chooseStartLanguage()
         auto* item = new QAction(toQString(LanguageDisplayName(i)), options_language);
         item->setObjectName(QStringLiteral("language_%1").arg(i));
         item->setCheckable(true);
-        connect(item, &QAction::triggered, this, [this, item] { LangClick(item); });
+        connect(item, &QAction::triggered, this, ReportErrors([this, item] { LangClick(item); }));
         LanguageMenuItems[static_cast<std::size_t>(i)] = item;
         if (LanguageFileName(i) == ChosenLanguageFile)
             LangClick(item);

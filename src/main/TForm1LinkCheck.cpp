@@ -1,5 +1,6 @@
 #include "main/TForm1.h"
 
+#include "controls/ApplicationError.h"
 #include "controls/QtText.h"
 #include "lang/LangValue.h"
 #include "linkcheck/CollectionLinks.h"
@@ -36,8 +37,8 @@ void TForm1::connectLinkCheckCommands()
     pv_edit->addSeparator();
     pv_edit->addAction(a_links_check);
     pv_edit->addAction(a_links_checkall);
-    connect(a_links_check, &QAction::triggered, this, [this] { a_links_checkExecute(); });
-    connect(a_links_checkall, &QAction::triggered, this, [this] { a_links_checkallExecute(); });
+    connect(a_links_check, &QAction::triggered, this, ReportErrors([this] { a_links_checkExecute(); }));
+    connect(a_links_checkall, &QAction::triggered, this, ReportErrors([this] { a_links_checkallExecute(); }));
 }
 
 void TForm1::applyLinkCheckTexts(const std::string& languagePath)
@@ -83,15 +84,15 @@ void TForm1::startLinkCheck(TTovTreeNode* category)
         new LinkCheckProgress(this, linkcheck::CollectLinks(TreeView->Items(), category), LinkCheckOptions);
     m_linkCheckProgress = progress;
     connect(progress, &LinkCheckProgress::checked, this,
-            [this](const std::vector<linkcheck::CollectionLink>& links,
-                   const std::vector<linkcheck::LinkResult>& results) {
+            ReportErrors([this](const std::vector<linkcheck::CollectionLink>& links,
+                                const std::vector<linkcheck::LinkResult>& results) {
                 // The answer of an earlier check is out of date now.
                 if (!m_linkCheckResults.isNull())
                     m_linkCheckResults->close();
                 auto* window = new LinkCheckResults(this, links, results);
                 m_linkCheckResults = window;
                 window->show();
-            });
+            }));
     progress->show();
     progress->start();
 }

@@ -4,7 +4,7 @@
 #include "controls/QtText.h"
 #include "main/DialogWindow.h"
 #include "main/Globals.h"
-#include "main/LinkRules.h"
+#include "main/MenuText.h"
 #include "main/RecoveryCopy.h"
 #include "platform/FileSystem.h"
 #include "platform/ProgramFolder.h"
@@ -146,7 +146,7 @@ void TForm1::OfferRecoveryCopy()
     if (recovery.empty() || !platform::FileExists(recovery))
         return;
     const std::string text = KeptText("RecoveryFound") + "\r\n" + recovery;
-    switch (modalQuestions().messageBox(nullptr, StripAmpersands(fromQString(file_open->text())), text,
+    switch (modalQuestions().messageBox(nullptr, menuText(file_open), text,
                                         MessageButtons::YesNoCancel, MessageIcon::None)) {
     case MessageAnswer::Yes: {
         // The copy's content under the collection's name, to be saved there; what is on disk

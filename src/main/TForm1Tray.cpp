@@ -1,5 +1,6 @@
 #include "main/TForm1.h"
 
+#include "controls/ApplicationError.h"
 #include "controls/QtText.h"
 #include "main/Globals.h"
 
@@ -20,12 +21,12 @@ void TForm1::createTray()
     m_trayIcon = new QSystemTrayIcon(windowIcon(), this);
     m_trayIcon->setToolTip(QStringLiteral(" "));
     connect(m_trayIcon, &QSystemTrayIcon::activated, this,
-            [this](QSystemTrayIcon::ActivationReason reason) { WMMyNotify(reason); });
+            ReportErrors([this](QSystemTrayIcon::ActivationReason reason) { WMMyNotify(reason); }));
     // Where no tray runs yet, the icon joins one that starts later.
     m_trayIcon->show();
     m_trayWatch = new QTimer(this);
     m_trayWatch->setInterval(kTrayWatchMilliseconds);
-    connect(m_trayWatch, &QTimer::timeout, this, [this] { watchForTray(); });
+    connect(m_trayWatch, &QTimer::timeout, this, ReportErrors([this] { watchForTray(); }));
 }
 
 bool TForm1::CanHideInTray() const

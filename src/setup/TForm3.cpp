@@ -1,5 +1,6 @@
 #include "setup/TForm3.h"
 
+#include "controls/ApplicationError.h"
 #include "controls/QtText.h"
 #include "controls/WindowLook.h"
 #include "main/DialogWindow.h"
@@ -36,11 +37,11 @@ TForm3::TForm3(TForm1& mainForm, QWidget* parent)
     KeepRestored(this);
     EnterPressesButton(bInsOk);
     EnterPressesButton(bInsExit);
-    connect(bInsExit, &QPushButton::clicked, this, [this] { bInsExitClick(); });
-    connect(bInsOk, &QPushButton::clicked, this, [this] { bInsOkClick(); });
+    connect(bInsExit, &QPushButton::clicked, this, ReportErrors([this] { bInsExitClick(); }));
+    connect(bInsOk, &QPushButton::clicked, this, ReportErrors([this] { bInsOkClick(); }));
     FormCreate();
     connect(cbLanguage, &QComboBox::currentIndexChanged, this,
-            [this](int index) { cbLanguageChange(index); });
+            ReportErrors([this](int index) { cbLanguageChange(index); }));
 }
 
 TForm3::~TForm3() = default;

@@ -4,7 +4,7 @@
 #include "controls/QtText.h"
 #include "dialog/TForm2.h"
 #include "model/CategoryPath.h"
-#include "main/LinkRules.h"
+#include "model/LinkRules.h"
 #include "main/MainWindowFixture.h"
 #include "setup/TForm3.h"
 

@@ -1,4 +1,4 @@
-#include "main/LinkRules.h"
+#include "model/LinkRules.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "dialog/LinkPrefix.h"
+#include "model/LinkPrefix.h"
 
 namespace {
 
