@@ -26,6 +26,7 @@ class QSplitter;
 class QTranslator;
 class QTimer;
 class TFindWindow;
+class TIconSet;
 class TImageList;
 class TTovTreeNode;
 struct FileDialogOptions;
@@ -157,10 +158,10 @@ public:
     // Whether minimising hides the window in the tray: only where a tray shows the icon.
     bool CanHideInTray() const;
 
-    TImageList* ImageList;
+    // The category icons: their file names and images.
+    TIconSet* Icons;
     // Between the category tree and the link list.
     QSplitter* Splitter = nullptr;
-    std::vector<std::string> IconNames;
     std::vector<std::string> LanguageList;
     std::vector<QAction*> LanguageMenuItems;
     // The file masks of the clipboard watcher, filled by the settings.
