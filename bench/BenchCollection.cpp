@@ -43,6 +43,24 @@ const std::string& BenchCollectionFile()
     return path;
 }
 
+const std::string& OneCategoryCollectionFile()
+{
+    static const std::string path = [] {
+        const auto file = std::filesystem::temp_directory_path() / "pelvor-bench-one-category.plv";
+        TTovTreeNodes nodes;
+        TTovTreeNode* node = nodes.AddChild(nullptr, "Все ссылки");
+        node->SetImageName("folder.bmp");
+        for (int l = 0; l < kCategories * kLinksPerCategory; ++l) {
+            const std::string id = std::to_string(l);
+            node->LinkAddresses().Add("http://www.example.com/section/page" + id + ".html");
+            node->LinkDescriptions().Add("Описание ссылки " + id);
+        }
+        SaveToFile(nodes, file.string());
+        return file.string();
+    }();
+    return path;
+}
+
 void TimeModelLoad(benchmark::State& state)
 {
     const std::string& file = BenchCollectionFile();

@@ -13,6 +13,8 @@ class TTovTreeNodes;
 void FillBenchCollection(TTovTreeNodes& nodes);
 // The collection written once to a file in the temporary folder.
 const std::string& BenchCollectionFile();
+// One category holding a million links, written once to a file in the temporary folder.
+const std::string& OneCategoryCollectionFile();
 
 // Times loading that file into a node collection of its own, without any view; freeing the
 // collection between iterations is not timed.

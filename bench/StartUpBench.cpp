@@ -10,9 +10,12 @@
 #include "settings/TovTools.h"
 
 #include <QApplication>
+#include <QProcess>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -126,7 +129,75 @@ void BM_StartUpWithDeepSettingsFile(benchmark::State& state)
         1000;
 }
 
+// Settings of their own for the child processes, naming the one-category collection as the
+// last file.
+QString oneCategorySettings()
+{
+    const auto folder = std::filesystem::temp_directory_path() / "pelvor-bench-one-category-registry";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "HKEY_CURRENT_USER.reg", std::ios::binary)
+        << "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Orbent\\Pelvor]\n\"LastFile\"=\""
+        << OneCategoryCollectionFile() << "\"\n\n";
+    return QString::fromStdString(folder.string());
+}
+
+struct ChildRun
+{
+    double seconds = 0;
+    double peakMegabytes = 0;
+    long links = 0;
+};
+
+// One measured run in a child process: its time and its peak resident memory.
+ChildRun runChild(const QString& mode, const std::string& argument, const QString& registry)
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PELVOR_REGISTRY"), registry);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(environment);
+    child.start(QStringLiteral(PELVOR_STARTUP_CHILD), {mode, QString::fromStdString(argument)});
+    if (!child.waitForFinished(600'000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        throw std::runtime_error("the measured run failed: " + mode.toStdString());
+    ChildRun run;
+    long kilobytes = 0;
+    if (std::sscanf(child.readAllStandardOutput().constData(), "%lf %ld %ld", &run.seconds, &kilobytes,
+                    &run.links) != 3)
+        throw std::runtime_error("the measured run reported nothing: " + mode.toStdString());
+    run.peakMegabytes = static_cast<double>(kilobytes) / 1024;
+    return run;
+}
+
+// A collection of one category holding a million links, shown at start: the model-only load and
+// the start-up each run in a process of their own, so that their peak memory can be compared.
+void BM_OneCategoryStartUpToModelRatio(benchmark::State& state)
+{
+    const QString registry = oneCategorySettings();
+    ChildRun model;
+    ChildRun startUp;
+    for (auto _ : state) {
+        const ChildRun m = runChild(QStringLiteral("model"), OneCategoryCollectionFile(), registry);
+        const ChildRun s = runChild(QStringLiteral("startup"), PELVOR_PROGRAM_DIR, registry);
+        if (s.links != m.links || m.links != 1'000'000)
+            throw std::runtime_error("the window did not list the category's million links");
+        model.seconds += m.seconds;
+        startUp.seconds += s.seconds;
+        model.peakMegabytes = std::max(model.peakMegabytes, m.peakMegabytes);
+        startUp.peakMegabytes = std::max(startUp.peakMegabytes, s.peakMegabytes);
+        state.SetIterationTime(s.seconds);
+    }
+    const auto iterations = static_cast<double>(state.iterations());
+    state.counters["model_ms"] = 1000 * model.seconds / iterations;
+    state.counters["startup_ms"] = 1000 * startUp.seconds / iterations;
+    state.counters["ratio"] = startUp.seconds / model.seconds;
+    state.counters["model_peak_MB"] = model.peakMegabytes;
+    state.counters["startup_peak_MB"] = startUp.peakMegabytes;
+    state.counters["memory_ratio"] = startUp.peakMegabytes / model.peakMegabytes;
+}
+
 } // namespace
 
+BENCHMARK(BM_OneCategoryStartUpToModelRatio)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartUpWithDeepSettingsFile)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartUpToModelRatio)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -1,6 +1,7 @@
 #include "controls/TListView.h"
 
 #include "controls/QtText.h"
+#include "model/TTovTreeNode.h"
 
 #include <QAbstractTableModel>
 #include <QFont>
@@ -9,27 +10,40 @@
 #include <QResizeEvent>
 
 #include <algorithm>
+#include <stdexcept>
 
+// The rows of one category's links, read from its lists when asked. The number of rows is the
+// one taken at the last reset, as the view's own bookkeeping has it; a row past the lists' end
+// (they shrank and the view has not been refreshed yet) reads as empty.
 class TListModel : public QAbstractTableModel
 {
 public:
     explicit TListModel(TListView* view) : QAbstractTableModel(view), m_view(view) {}
 
-    int rowCount(const QModelIndex& parent = {}) const override
-    {
-        return parent.isValid() ? 0 : static_cast<int>(rows.size());
-    }
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : rows; }
     int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 2; }
+
+    // The texts of a row's link; empty for a row without one.
+    std::string_view address(int row) const
+    {
+        const int link = m_view->LinkOfRow(row);
+        return link >= 0 && link < category->LinkCount() ? category->LinkAddress(link) : std::string_view();
+    }
+    std::string_view description(int row) const
+    {
+        const int link = m_view->LinkOfRow(row);
+        return link >= 0 && link < category->LinkCount() ? category->LinkDescription(link)
+                                                         : std::string_view();
+    }
 
     QVariant data(const QModelIndex& index, int role) const override
     {
-        if (!index.isValid() || index.row() >= rowCount())
+        if (!index.isValid() || index.row() >= rows)
             return {};
-        const TListView::Row& row = rows[static_cast<std::size_t>(index.row())];
         switch (role) {
         case Qt::DisplayRole:
         case Qt::ToolTipRole:
-            return toQString(index.column() == 0 ? row.caption : row.subItem);
+            return toQString(index.column() == 0 ? address(index.row()) : description(index.row()));
         case Qt::BackgroundRole:
             return m_view->RowBackground(index.row());
         case Qt::FontRole:
@@ -51,12 +65,22 @@ public:
         return {};
     }
 
-    void reset(std::vector<TListView::Row> newRows)
+    void show(const TTovTreeNode* shown)
     {
         beginResetModel();
-        rows = std::move(newRows);
+        category = shown;
+        rows = shown ? shown->LinkCount() : 0;
+        addressesVersion = shown ? shown->LinkAddresses().Version() : 0;
+        descriptionsVersion = shown ? shown->LinkDescriptions().Version() : 0;
         hotRow = -1;
         endResetModel();
+    }
+
+    bool inStep() const
+    {
+        return !category ||
+               (rows == category->LinkCount() && addressesVersion == category->LinkAddresses().Version() &&
+                descriptionsVersion == category->LinkDescriptions().Version());
     }
 
     void setCaption(int column, const QString& caption)
@@ -75,7 +99,10 @@ public:
             Q_EMIT dataChanged(index(row, 0), index(row, 1), {Qt::FontRole});
     }
 
-    std::vector<TListView::Row> rows;
+    const TTovTreeNode* category = nullptr;
+    int rows = 0;
+    std::uint64_t addressesVersion = 0;
+    std::uint64_t descriptionsVersion = 0;
     QString captions[2];
     int hotRow = -1;
 
@@ -92,6 +119,8 @@ TListView::TListView(QWidget* parent) : QTableView(parent), m_model(new TListMod
     setShowGrid(true);
     setWordWrap(false);
     setMouseTracking(true);
+    // Every row is as high as the next: a category of a million links costs the header no
+    // measuring, only its count.
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
@@ -120,29 +149,59 @@ void TListView::resizeEvent(QResizeEvent* event)
     m_sizingColumns = false;
 }
 
-int TListView::Count() const
+void TListView::SetCategory(const TTovTreeNode* category)
 {
-    return m_model->rowCount();
+    m_model->show(category);
 }
 
-const std::string& TListView::Caption(int row) const
+const TTovTreeNode* TListView::Category() const
 {
-    return m_model->rows.at(static_cast<std::size_t>(row)).caption;
+    return m_model->category;
 }
 
-const std::string& TListView::SubItem(int row) const
+void TListView::Refresh()
 {
-    return m_model->rows.at(static_cast<std::size_t>(row)).subItem;
+    SetCategory(m_model->category);
+}
+
+bool TListView::InStep() const
+{
+    return m_model->inStep();
 }
 
 void TListView::Clear()
 {
-    m_model->reset({});
+    SetCategory(nullptr);
 }
 
-void TListView::SetRows(std::vector<Row> rows)
+// Rows show the links in the category's own order.
+int TListView::LinkOfRow(int row) const
 {
-    m_model->reset(std::move(rows));
+    return row >= 0 && row < Count() ? row : -1;
+}
+
+int TListView::RowOfLink(int link) const
+{
+    return link >= 0 && link < Count() ? link : -1;
+}
+
+int TListView::Count() const
+{
+    return m_model->rows;
+}
+
+std::string TListView::Caption(int row) const
+{
+    if (row < 0 || row >= Count())
+        throw std::out_of_range("list row");
+    return std::string(m_model->address(row));
+}
+
+std::string TListView::SubItem(int row) const
+{
+    if (row < 0 || row >= Count())
+        throw std::out_of_range("list row");
+    return std::string(m_model->description(row));
 }
 
 int TListView::ItemIndex() const

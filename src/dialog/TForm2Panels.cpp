@@ -2,6 +2,7 @@
 
 #include "controls/ModalQuestions.h"
 #include "controls/QtText.h"
+#include "controls/TIconSet.h"
 #include "controls/TImageList.h"
 #include "model/LinkPrefix.h"
 #include "main/Globals.h"
@@ -78,11 +79,11 @@ void TForm2::FormCreate()
     if (Form1) {
         // The icons loaded at start, once: the view does not follow later changes.
         int widest = 0;
-        for (std::size_t i = 0; i < Form1->IconNames.size(); ++i) {
-            const QString name = toQString(Form1->IconNames[i]);
+        const TIconSet& icons = *Form1->Icons;
+        for (int i = 0; i < icons.Count(); ++i) {
+            const QString name = toQString(icons.Name(i));
             widest = std::max(widest, ImageView->fontMetrics().horizontalAdvance(name));
-            ImageView->addItem(
-                new QListWidgetItem(QIcon(Form1->ImageList->Image(static_cast<int>(i))), name));
+            ImageView->addItem(new QListWidgetItem(QIcon(icons.Images()->Image(i)), name));
         }
         // Columns as wide as the longest name, so every name shows whole.
         ImageView->setGridSize(QSize(widest + ImageView->iconSize().width() + 14, 18));
@@ -138,8 +139,7 @@ void TForm2::ApplyLink(QObject*)
             reportNoCategory();
             return;
         }
-        category->LinkAddresses().Add(fromQString(eAddress->text()));
-        category->LinkDescriptions().Add(Description());
+        category->AddLink(fromQString(eAddress->text()), Description());
         Form1->TreeView->SetSelected(category);
         Modified = true;
     }
@@ -153,13 +153,13 @@ void TForm2::ApplyMod(QObject* sender)
     const bool wasEmpty = applyPrefix();
     if (!wasEmpty) {
         TTovTreeNode* source = Form1 ? Form1->TreeView->Selected() : nullptr;
-        const int row = Form1 ? Form1->ListView->ItemIndex() : -1;
+        const int link = Form1 ? Form1->ListView->SelectedLink() : -1;
         TTovTreeNode* target = chosenCategory();
         if (!target) {
             reportNoCategory();
             return;
         }
-        if (!source || row < 0 || row >= source->LinkAddresses().Count()) {
+        if (!source || link < 0 || link >= source->LinkCount()) {
             // No link to change: the text is filed as a new link rather than dropped.
             ApplyLink(sender);
             return;
@@ -167,15 +167,10 @@ void TForm2::ApplyMod(QObject* sender)
         const std::string address = fromQString(eAddress->text());
         const std::string description = Description();
         if (target == source) {
-            source->LinkAddresses().Insert(row + 1, address);
-            source->LinkDescriptions().Insert(row + 1, description);
-            source->LinkAddresses().Delete(row);
-            source->LinkDescriptions().Delete(row);
+            source->ReplaceLink(link, address, description);
         } else {
-            source->LinkAddresses().Delete(row);
-            source->LinkDescriptions().Delete(row);
-            target->LinkAddresses().Add(address);
-            target->LinkDescriptions().Add(description);
+            source->DeleteLink(link);
+            target->AddLink(address, description);
             Form1->TreeView->SetSelected(target);
         }
     }
@@ -192,10 +187,10 @@ void TForm2::ApplyImage(QObject*)
         return;
     const int index = ImageView->row(chosen.front());
     TTovTreeNode* category = Form1 ? Form1->TreeView->Selected() : nullptr;
-    if (category && index < static_cast<int>(Form1->IconNames.size())) {
+    if (category && index < Form1->Icons->Count()) {
         category->SetImageIndex(index);
         category->SetSelectedIndex(index);
-        category->SetImageName(Form1->IconNames[static_cast<std::size_t>(index)]);
+        category->SetImageName(Form1->Icons->Name(index));
         Modified = true;
     }
     bCancelClick();

@@ -26,10 +26,8 @@ void addLinks(TTovTreeNode* node, const std::vector<BookmarkTree::Link>& links)
         bytes += link.address.size() + link.description.size();
     node->LinkAddresses().Reserve(static_cast<int>(links.size()), bytes);
     node->LinkDescriptions().Reserve(static_cast<int>(links.size()));
-    for (const auto& link : links) {
-        node->LinkAddresses().Add(link.address);
-        node->LinkDescriptions().Add(link.description);
-    }
+    for (const auto& link : links)
+        node->AddLink(link.address, link.description);
 }
 
 } // namespace
@@ -58,7 +56,7 @@ int BookmarkTree::addTo(TTovTreeNodes& nodes, TTovTreeNode* parent) const
     std::vector<TTovTreeNode*> added; // new children of `parent`, removed again on failure
     int made = 0;
     TTovTreeNode* looseTarget = parent;
-    const int parentLinks = parent ? parent->LinkAddresses().Count() : 0;
+    const int parentLinks = parent ? parent->LinkCount() : 0;
     nodes.BeginUpdate();
     try {
         const Folder& top = m_folders[0];
@@ -90,11 +88,8 @@ int BookmarkTree::addTo(TTovTreeNodes& nodes, TTovTreeNode* parent) const
         for (auto it = added.rbegin(); it != added.rend(); ++it)
             nodes.Delete(*it);
         if (parent) {
-            for (int i = parent->LinkAddresses().Count() - 1; i >= parentLinks; --i) {
-                parent->LinkAddresses().Delete(i);
-                if (i < parent->LinkDescriptions().Count())
-                    parent->LinkDescriptions().Delete(i);
-            }
+            for (int i = parent->LinkCount() - 1; i >= parentLinks; --i)
+                parent->DeleteLink(i);
         }
         nodes.EndUpdate();
         throw;

@@ -78,10 +78,7 @@ int DeleteLinks(TTovTreeNodes& nodes, const std::vector<CollectionLink>& links)
         const int index = currentIndex(categories, link);
         if (index < 0)
             continue;
-        link.category->LinkAddresses().Delete(index);
-        // The two lists stay in step; a description list that fell short has nothing to lose.
-        if (index < link.category->LinkDescriptions().Count())
-            link.category->LinkDescriptions().Delete(index);
+        link.category->DeleteLink(index);
         ++deleted;
     }
     return deleted;

@@ -3,6 +3,7 @@
 #include "controls/ApplicationError.h"
 #include "controls/ModalQuestions.h"
 #include "controls/QtText.h"
+#include "controls/TIconSet.h"
 #include "controls/TImageList.h"
 #include "main/Globals.h"
 #include "model/LinkRules.h"
@@ -13,11 +14,9 @@
 #include "platform/ProgramFolder.h"
 #include "platform/Text.h"
 
-#include <QBitmap>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
-#include <QImage>
 #include <QMenu>
 #include <QTimer>
 
@@ -38,17 +37,6 @@ std::string cutOnLetter(const std::string& text, std::size_t limit)
     return text.substr(0, end);
 }
 
-// A bitmap without a mask is transparent where it has the colour of its bottom left pixel.
-QPixmap transparentBitmap(const QImage& image)
-{
-    QPixmap pixmap = QPixmap::fromImage(image);
-    if (image.isNull() || image.hasAlphaChannel())
-        return pixmap;
-    const QColor key = image.pixelColor(0, image.height() - 1);
-    pixmap.setMask(QBitmap::fromImage(image.createMaskFromColor(key.rgb(), Qt::MaskInColor)));
-    return pixmap;
-}
-
 } // namespace
 
 // The pictures compiled into this library are found only once it says so; the resource macro
@@ -59,7 +47,7 @@ static void initResources()
     Q_INIT_RESOURCE(pictures);
 }
 
-TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ImageList(new TImageList(this)), PopupTray(nullptr)
+TForm1::TForm1(QWidget* parent) : QMainWindow(parent), Icons(new TIconSet(this)), PopupTray(nullptr)
 {
     initResources();
     setupUi(this);
@@ -75,6 +63,10 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ImageList(new TImageList(
 
 TForm1::~TForm1()
 {
+    // The tree's categories go with it, after this window's own part: the list lets go of its
+    // category first, and the tree's deletion reports find nobody listening.
+    ListView->Clear();
+    TreeView->OnDeletion = nullptr;
     delete FindWindow;
     FormDestroy();
 }
@@ -110,8 +102,8 @@ void TForm1::connectHandlers()
     PopupTray->addSeparator();
     PopupTray->addAction(tray_exit);
 
-    TreeView->SetImages(ImageList);
-    TreeView->SetStateImages(ImageList);
+    TreeView->SetImages(Icons->Images());
+    TreeView->SetStateImages(Icons->Images());
     TreeView->SetIndent(19);
     TreeView->SetHotTrack(true);
     TreeView->SetHideSelection(false);
@@ -127,6 +119,12 @@ void TForm1::connectHandlers()
             if (node == TreeView->Selected())
                 Edit->setText(toQString(text));
         }
+    };
+    // The list never shows a category that is gone: a category deleted (Clear and Open delete
+    // them all) is taken out of the list before it goes.
+    TreeView->OnDeletion = [this](auto, TTovTreeNode* node) {
+        if (ListView->Category() == node)
+            ListView->Clear();
     };
     ListView->OnCustomDrawItem = [this](TListView*, int row, QColor& background) {
         ListViewCustomDrawItem(row, background);
@@ -150,7 +148,7 @@ void TForm1::connectHandlers()
 
 void TForm1::FormCreate()
 {
-    IconNames.clear();
+    Icons->Clear();
     LanguageList.clear();
     FileMasks.clear();
     joinClipboardChain();
@@ -188,24 +186,14 @@ void TForm1::FormDestroy()
         delete m_trayIcon;
         m_trayIcon = nullptr;
     }
-    IconNames.clear();
+    Icons->Clear();
     LanguageList.clear();
     FileMasks.clear();
 }
 
 void TForm1::AddIconFile(const std::string& fileName)
 {
-    // Each file gives exactly one image, an empty one when it cannot be read, so names and
-    // images stay in step.
-    QImage image;
-    image.load(toQString(std::string("ICONS") + platform::PathDelim + fileName), "BMP");
-    QPixmap pixmap = transparentBitmap(image);
-    if (pixmap.isNull()) {
-        pixmap = QPixmap(ImageList->Width(), ImageList->Height());
-        pixmap.fill(Qt::transparent);
-    }
-    ImageList->Add(pixmap);
-    IconNames.push_back(fileName);
+    Icons->Add(std::string("ICONS") + platform::PathDelim, fileName);
 }
 
 void TForm1::UpdateTitle()
@@ -228,26 +216,22 @@ void TForm1::TreeViewClick(QObject*)
         sbImage->setIcon(QIcon());
         return;
     }
-    ListView->setUpdatesEnabled(false);
     Edit->setText(toQString(node->Text()));
-    const QPixmap image = ImageList->Image(node->ImageIndex());
+    const QPixmap image = Icons->Images()->Image(node->ImageIndex());
     sbImage->setIcon(image.isNull() ? QIcon() : QIcon(image));
-    std::vector<TListView::Row> rows;
-    const TStringList& addresses = node->LinkAddresses();
-    const TStringList& descriptions = node->LinkDescriptions();
-    rows.reserve(static_cast<std::size_t>(addresses.Count()));
-    for (int i = 0; i < addresses.Count(); ++i)
-        rows.push_back({std::string(addresses[i]),
-                        i < descriptions.Count() ? std::string(descriptions[i]) : std::string()});
-    ListView->SetRows(std::move(rows));
-    ListView->setUpdatesEnabled(true);
+    // The list reads the category's links as it draws them; it copies none.
+    ListView->SetCategory(node);
 }
 
 void TForm1::ListViewCustomDrawItem(int row, QColor& background) const
 {
     if (row < 0 || row >= ListView->Count())
         return;
-    background = IsFileAddress(ListView->Caption(row)) ? QColor(255, 170, 255) : QColor(170, 250, 175);
+    const TTovTreeNode* node = ListView->Category();
+    const int link = ListView->LinkOfRow(row);
+    if (!node || link < 0 || link >= node->LinkCount())
+        return;
+    background = IsFileAddress(node->LinkAddress(link)) ? QColor(255, 170, 255) : QColor(170, 250, 175);
 }
 
 void TForm1::closeEvent(QCloseEvent* event)

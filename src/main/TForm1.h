@@ -26,6 +26,7 @@ class QSplitter;
 class QTranslator;
 class QTimer;
 class TFindWindow;
+class TIconSet;
 class TImageList;
 class TTovTreeNode;
 struct FileDialogOptions;
@@ -142,6 +143,8 @@ public:
     // The address to offer for a copied text, or nothing: every test of a clipboard change but
     // the handing on and the offer itself.
     std::optional<std::string> CopiedTextToOffer(const QString& copied, bool hasText);
+    // The addresses of the collection as the watcher asks about them.
+    const TAddressIndex& AddressIndex() const { return m_addressIndex; }
     // The next viewer in the clipboard viewer chain.
     platform::ClipboardViewer* NextViewer = nullptr;
     // The longest copied text looked at; a link is never longer.
@@ -155,10 +158,10 @@ public:
     // Whether minimising hides the window in the tray: only where a tray shows the icon.
     bool CanHideInTray() const;
 
-    TImageList* ImageList;
+    // The category icons: their file names and images.
+    TIconSet* Icons;
     // Between the category tree and the link list.
     QSplitter* Splitter = nullptr;
-    std::vector<std::string> IconNames;
     std::vector<std::string> LanguageList;
     std::vector<QAction*> LanguageMenuItems;
     // The file masks of the clipboard watcher, filled by the settings.

@@ -38,13 +38,14 @@ void TForm1::a_link_addExecute()
 
 void TForm1::a_link_modExecute()
 {
-    const int row = ListView->ItemIndex();
-    if (!DialogWindow || row < 0)
+    const TTovTreeNode* node = ListView->Category();
+    const int link = ListView->SelectedLink();
+    if (!DialogWindow || !node || link < 0 || link >= node->LinkCount())
         return;
     DialogWindow->SetCaption(hint(a_link_mod));
     DialogWindow->SetModifyMode();
-    DialogWindow->SetAddress(ListView->Caption(row));
-    DialogWindow->SetDescription(ListView->SubItem(row));
+    DialogWindow->SetAddress(std::string(node->LinkAddress(link)));
+    DialogWindow->SetDescription(std::string(node->LinkDescription(link)));
     DialogWindow->ShowDialogPanel(TDialogPanel::Link, true, true);
 }
 

@@ -129,7 +129,7 @@ void TForm1::reloadKeepingPlace()
         }
     }
     const std::string category = CategoryPath(TreeView->Selected());
-    const int row = ListView->ItemIndex();
+    const int link = ListView->SelectedLink();
     loadCurrentFileSilently();
     if (category.empty())
         return;
@@ -138,8 +138,8 @@ void TForm1::reloadKeepingPlace()
             continue;
         TreeView->SetSelected(node);
         TreeViewClick(TreeView);
-        if (row >= 0 && row < ListView->Count())
-            ListView->SetItemIndex(row);
+        if (link >= 0)
+            ListView->SetItemIndex(ListView->RowOfLink(link));
         break;
     }
 }

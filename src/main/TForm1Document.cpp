@@ -2,6 +2,7 @@
 
 #include "controls/ModalQuestions.h"
 #include "controls/QtText.h"
+#include "controls/TIconSet.h"
 #include "main/DialogWindow.h"
 #include "main/Globals.h"
 #include "main/MenuText.h"
@@ -17,7 +18,6 @@
 #include <QCoreApplication>
 
 #include <filesystem>
-#include <unordered_map>
 
 namespace {
 
@@ -192,12 +192,8 @@ void TForm1::OpenCurrentFile(QObject* sender)
         } catch (const std::exception&) {
             failure = std::current_exception();
         }
-        std::unordered_map<std::string_view, int> iconIndex;
-        for (std::size_t j = 0; j < IconNames.size(); ++j)
-            iconIndex[IconNames[j]] = static_cast<int>(j);
         for (TTovTreeNode* node = TreeView->Items().GetFirstNode(); node; node = node->GetNext()) {
-            const auto found = iconIndex.find(node->ImageName());
-            const int index = found == iconIndex.end() ? -1 : found->second;
+            const int index = Icons->IndexOf(node->ImageName());
             node->SetImageIndex(index);
             node->SetSelectedIndex(index);
         }

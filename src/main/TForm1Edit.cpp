@@ -128,16 +128,15 @@ void TForm1::a_del_catExecute(QObject*)
 void TForm1::a_link_delExecute(QObject*)
 {
     TTovTreeNode* node = TreeView->Selected();
-    const int row = ListView->ItemIndex();
-    if (!node || row < 0)
+    const int link = ListView->SelectedLink();
+    if (!node || link < 0)
         return;
     const std::string question =
-        KeptText("SureToDeleteLink") + "\r\n" + std::string(node->LinkAddresses()[row]) + " ?";
+        KeptText("SureToDeleteLink") + "\r\n" + std::string(node->LinkAddress(link)) + " ?";
     if (modalQuestions().messageBox(nullptr, KeptText("Confirmation"), question, MessageButtons::YesNo,
                                     MessageIcon::None) == MessageAnswer::No)
         return;
-    node->LinkAddresses().Delete(row);
-    node->LinkDescriptions().Delete(row);
+    node->DeleteLink(link);
     Modified = true;
     TreeViewClick(TreeView);
 }
@@ -145,19 +144,18 @@ void TForm1::a_link_delExecute(QObject*)
 void TForm1::LinkMove(QAction* sender)
 {
     TTovTreeNode* node = TreeView->Selected();
-    const int row = ListView->ItemIndex();
-    if (!node || row < 0)
+    const int link = ListView->SelectedLink();
+    if (!node || link < 0)
         return;
     // The direction comes from the hint: a language that gives both commands the same text
     // makes both move up.
-    const int to = hint(sender) == hint(a_link_up) ? row - 1 : row + 1;
+    const int to = hint(sender) == hint(a_link_up) ? link - 1 : link + 1;
     // With equal hints the Move down button of the first row moves up; there is no place there.
-    if (to < 0 || to >= node->LinkAddresses().Count())
+    if (to < 0 || to >= node->LinkCount())
         return;
-    node->LinkAddresses().Move(row, to);
-    node->LinkDescriptions().Move(row, to);
+    node->MoveLink(link, to);
     TreeViewClick(sender);
-    ListView->SetItemIndex(to);
+    ListView->SetItemIndex(ListView->RowOfLink(to));
     Modified = true;
 }
 

@@ -8,6 +8,7 @@
 #include "controls/ApplicationError.h"
 #include "controls/ModalQuestions.h"
 #include "controls/QtText.h"
+#include "controls/TIconSet.h"
 #include "exchange/Bookmarks.h"
 #include "main/Globals.h"
 #include "main/MenuText.h"
@@ -16,9 +17,7 @@
 
 #include <QDir>
 
-#include <algorithm>
 #include <filesystem>
-#include <iterator>
 
 namespace {
 
@@ -59,9 +58,7 @@ void TForm1::file_importClick()
             items.Delete(category);
             throw;
         }
-        const auto icon = std::find(IconNames.begin(), IconNames.end(), kImportedIcon);
-        const int index =
-            icon == IconNames.end() ? -1 : static_cast<int>(std::distance(IconNames.begin(), icon));
+        const int index = Icons->IndexOf(kImportedIcon);
         category->SetImageName(index < 0 ? std::string() : std::string(kImportedIcon));
         category->SetImageIndex(index);
         category->SetSelectedIndex(index);

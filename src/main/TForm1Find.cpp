@@ -31,9 +31,10 @@ void TForm1::ShowFoundLink(const TTovTreeNode* category, int link)
         TreeView->SetSelected(node);
     if (TreeView->Selected() != node)
         return;
-    if (ListView->Count() != node->LinkAddresses().Count())
+    if (ListView->Category() != node || !ListView->InStep())
         TreeViewClick(TreeView);
-    ListView->SetItemIndex(link);
-    ListView->scrollTo(ListView->model()->index(link, 0));
+    const int row = ListView->RowOfLink(link);
+    ListView->SetItemIndex(row);
+    ListView->scrollTo(ListView->model()->index(row, 0));
     ListView->setFocus();
 }

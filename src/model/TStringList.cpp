@@ -8,6 +8,20 @@ void TStringList::throwIndexError(int index)
     throw EListError(formatMessage("List index out of bounds (%d)", index));
 }
 
+void TStringList::tellRemoved() const
+{
+    if (listened())
+        for (const std::string_view text : *this)
+            m_listener->EntryRemoved(text);
+}
+
+void TStringList::tellAdded() const
+{
+    if (listened())
+        for (const std::string_view text : *this)
+            m_listener->EntryAdded(text);
+}
+
 void TStringList::checkIndex(int index, int limit) const
 {
     if (index < 0 || index >= limit)
@@ -52,7 +66,10 @@ void TStringList::Put(int index, std::string_view text)
     checkIndex(index, Count());
     const Entry old = m_body->entries[static_cast<std::size_t>(index)];
     const Entry stored = store(text);
+    // Told once the new text is stored: it may be a view of the entry it replaces.
+    tellRemoved(index);
     m_body->entries[static_cast<std::size_t>(index)] = stored;
+    tellAdded(index);
     release(old);
 }
 
@@ -60,6 +77,7 @@ int TStringList::Add(std::string_view text)
 {
     const Entry stored = store(text);
     m_body->entries.push_back(stored);
+    tellAdded(Count() - 1);
     return Count() - 1;
 }
 
@@ -68,11 +86,13 @@ void TStringList::Insert(int index, std::string_view text)
     checkIndex(index, Count() + 1);
     const Entry stored = store(text);
     m_body->entries.insert(m_body->entries.begin() + index, stored);
+    tellAdded(index);
 }
 
 void TStringList::Delete(int index)
 {
     checkIndex(index, Count());
+    tellRemoved(index);
     const Entry old = m_body->entries[static_cast<std::size_t>(index)];
     m_body->entries.erase(m_body->entries.begin() + index);
     release(old);
@@ -95,6 +115,7 @@ void TStringList::Move(int currentIndex, int newIndex)
 
 void TStringList::Clear()
 {
+    tellRemoved();
     changed();
     m_body.reset();
 }

@@ -6,6 +6,23 @@
 #include <string_view>
 #include <vector>
 
+// Told of the entries that a list gains and loses, each as it comes or goes: by Add, Insert,
+// Put (the old entry goes, the new one comes), Delete, Clear, assignment and the list's end. A
+// move within the list changes no entry and is not told. The views are valid during the call
+// only; the listener must not change the list, and must not throw.
+class TStringListListener
+{
+public:
+    // Whether the listener wants to be told just now; a list asks before doing any work for it.
+    bool Listening() const { return m_listening; }
+    virtual void EntryAdded(std::string_view text) noexcept = 0;
+    virtual void EntryRemoved(std::string_view text) noexcept = 0;
+
+protected:
+    ~TStringListListener() = default;
+    bool m_listening = false;
+};
+
 // An ordered list of byte strings. Entries may be empty and may repeat; the list is never
 // sorted. An index outside the list raises EListError "List index out of bounds (%d)".
 //
@@ -16,30 +33,54 @@ class TStringList
 {
 public:
     TStringList() = default;
+    // A copy has the entries, never the listener: that stays with the list it was given to.
     TStringList(const TStringList& other)
         : m_body(other.m_body ? std::make_unique<Body>(*other.m_body) : nullptr)
     {
         changed();
     }
-    TStringList(TStringList&& other) noexcept : m_body(std::move(other.m_body)) { changed(); }
+    TStringList(TStringList&& other) noexcept
+    {
+        other.tellRemoved();
+        m_body = std::move(other.m_body);
+        changed();
+    }
     TStringList& operator=(const TStringList& other)
     {
-        if (this != &other)
-            m_body = other.m_body ? std::make_unique<Body>(*other.m_body) : nullptr;
+        if (this != &other) {
+            std::unique_ptr<Body> copy = other.m_body ? std::make_unique<Body>(*other.m_body) : nullptr;
+            tellRemoved();
+            m_body = std::move(copy);
+            tellAdded();
+        }
         changed();
         return *this;
     }
     TStringList& operator=(TStringList&& other) noexcept
     {
-        m_body = std::move(other.m_body);
+        if (this != &other) {
+            tellRemoved();
+            other.tellRemoved();
+            m_body = std::move(other.m_body);
+            tellAdded();
+        }
         changed();
         other.changed();
         return *this;
     }
-    ~TStringList() { changed(); }
+    ~TStringList()
+    {
+        tellRemoved();
+        changed();
+    }
+
+    // The one listener told of this list's changes from now on, or none. It must outlive the
+    // list or be replaced before it goes.
+    void SetListener(TStringListListener* listener) { m_listener = listener; }
+    TStringListListener* Listener() const { return m_listener; }
 
     // Advances whenever any list's entries change or a list goes, so a structure derived from
-    // the lists' contents (such as an index of all addresses) knows when to rebuild.
+    // the lists' contents that does not follow each entry knows when to build itself anew.
     static std::uint64_t Changes() { return s_changes; }
     // A number that no other list has had and that this list keeps until its entries or their
     // order next change, so a structure derived from one list knows whether it still holds. A
@@ -50,6 +91,8 @@ public:
     static std::uint64_t LastVersion() { return s_versions; }
 
     int Count() const { return m_body ? static_cast<int>(m_body->entries.size()) : 0; }
+    // The bytes of all entries together, or somewhat more, and never fewer.
+    std::uint64_t Bytes() const { return m_body ? m_body->bytes.size() : 0; }
 
     std::string_view Get(int index) const
     {
@@ -138,12 +181,27 @@ private:
         }
         return *m_body;
     }
+    bool listened() const { return m_listener && m_listener->Listening(); }
+    void tellAdded(int index) const
+    {
+        if (listened())
+            m_listener->EntryAdded(Get(index));
+    }
+    void tellRemoved(int index) const
+    {
+        if (listened())
+            m_listener->EntryRemoved(Get(index));
+    }
+    // Every entry, as they all go or come at once.
+    void tellRemoved() const;
+    void tellAdded() const;
     void checkIndex(int index, int limit) const;
     [[noreturn]] static void throwIndexError(int index);
     Entry store(std::string_view text);
     void release(const Entry& entry);
 
     std::unique_ptr<Body> m_body;
+    TStringListListener* m_listener = nullptr;
     // One thread changes the lists, so plain counters serve.
     static inline std::uint64_t s_changes = 0;
     static inline std::uint64_t s_versions = 0;

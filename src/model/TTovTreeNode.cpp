@@ -78,7 +78,12 @@ void TTovTreeNode::operator delete(void* node, std::size_t size)
     nodePool().Release(node);
 }
 
-TTovTreeNode::TTovTreeNode(TTovTreeNodes* owner) : m_owner(owner) {}
+TTovTreeNode::TTovTreeNode(TTovTreeNodes* owner) : m_owner(owner)
+{
+    // The collection outlives its nodes, so the list may keep its address.
+    if (owner)
+        m_linkAddresses.SetListener(&owner->m_addressHub);
+}
 
 TTovTreeNode::~TTovTreeNode() = default;
 

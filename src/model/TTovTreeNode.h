@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TTovTreeNodes;
@@ -24,11 +25,27 @@ public:
 
     TTovTreeNodes* Owner() const { return m_owner; }
 
-    // Entry i of both lists is link i of the category; callers keep them the same length.
+    // Entry i of both lists is link i of the category. The link routines below keep the two
+    // lists the same length; code that edits the lists themselves must do so too.
     TStringList& LinkAddresses() { return m_linkAddresses; }
     const TStringList& LinkAddresses() const { return m_linkAddresses; }
     TStringList& LinkDescriptions() { return m_linkDescriptions; }
     const TStringList& LinkDescriptions() const { return m_linkDescriptions; }
+
+    int LinkCount() const { return m_linkAddresses.Count(); }
+    // Link `index`'s address and description; a view stays valid until the lists next change.
+    // An index outside the links raises EListError.
+    std::string_view LinkAddress(int index) const { return m_linkAddresses.Get(index); }
+    std::string_view LinkDescription(int index) const;
+    // Appends a link; returns its index.
+    int AddLink(std::string_view address, std::string_view description);
+    // Inserts a link before `index`; `index` may equal LinkCount to append.
+    void InsertLink(int index, std::string_view address, std::string_view description);
+    // Gives link `index` a new address and description in its place.
+    void ReplaceLink(int index, std::string_view address, std::string_view description);
+    void DeleteLink(int index);
+    // Takes link `from` out and puts it back at `to`, so moving by one swaps neighbours.
+    void MoveLink(int from, int to);
 
     const std::string& Text() const { return m_names ? m_names->text : noName(); }
     void SetText(std::string text);
@@ -139,6 +156,9 @@ private:
     bool state(TNodeState state) const;
     void setState(TNodeState state, bool on);
     void changed();
+    // Checks a link index before either list changes, and gives links that lack a description
+    // (a list that fell short) an empty one, so both lists change alike.
+    void prepareLinkChange(int index, int limit);
     void expandOrCollapse(bool expand, bool recurse);
 
     TTovTreeNodes* m_owner;

@@ -165,8 +165,33 @@ void TTovTreeNodes::destroySubtree(std::unique_ptr<TTovTreeNode> node)
     }
 }
 
+void TTovTreeNodes::SetAddressListener(TLinkAddressListener* listener) const
+{
+    TLinkAddressListener* previous = m_addressHub.target;
+    m_addressHub.SetTarget(listener);
+    if (previous && previous != listener)
+        previous->AddressesDropped();
+}
+
+void TTovTreeNodes::RemoveAddressListener(const TLinkAddressListener* listener) const
+{
+    if (listener && m_addressHub.target == listener)
+        m_addressHub.SetTarget(nullptr);
+}
+
+void TTovTreeNodes::dropAddressListener() const
+{
+    if (TLinkAddressListener* listener = m_addressHub.target) {
+        m_addressHub.SetTarget(nullptr);
+        listener->AddressesDropped();
+    }
+}
+
 void TTovTreeNodes::Clear()
 {
+    // The whole content goes, or a new one is about to be read: the listener is told so at once
+    // rather than of each address, which would make reading a file slower.
+    dropAddressListener();
     if (m_roots.empty())
         return;
     resetCache();

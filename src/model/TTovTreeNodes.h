@@ -6,9 +6,25 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TreeControl;
+
+// Told of the link addresses that the collection's categories gain and lose: every entry that
+// comes into or goes from an address list, a category's list going with its category included.
+// A collection emptied as a whole (cleared, read anew or destroyed) tells nothing of each
+// address: it tells AddressesDropped, first, and forgets the listener.
+class TLinkAddressListener
+{
+public:
+    virtual void AddressAdded(std::string_view address) noexcept = 0;
+    virtual void AddressRemoved(std::string_view address) noexcept = 0;
+    virtual void AddressesDropped() noexcept = 0;
+
+protected:
+    ~TLinkAddressListener() = default;
+};
 
 // All categories of the open collection: a forest in tree order (depth-first, pre-order).
 // The absolute index of a node is its position in tree order.
@@ -57,6 +73,14 @@ public:
     void WriteData(std::ostream& out) const;
     void ReadData(std::istream& in);
 
+    // The one listener told of the link addresses' changes, or none; a listener replaced by
+    // another is told AddressesDropped. Telling a listener changes nothing in the collection,
+    // so even a collection seen as constant takes one.
+    void SetAddressListener(TLinkAddressListener* listener) const;
+    // Forgets `listener` if it is the one told, without telling it.
+    void RemoveAddressListener(const TLinkAddressListener* listener) const;
+    TLinkAddressListener* AddressListener() const { return m_addressHub.target; }
+
     // Sorts the roots and the children of every node.
     void SortTree(const TTVCompare& compare, std::intptr_t data);
 
@@ -80,7 +104,23 @@ private:
     static void renumber(NodeList& list, std::size_t from);
     static int subtreeSize(const TTovTreeNode* node);
 
+    // What every category's address list tells: passed on to the address listener, if any.
+    class AddressHub : public TStringListListener
+    {
+    public:
+        void EntryAdded(std::string_view text) noexcept override { target->AddressAdded(text); }
+        void EntryRemoved(std::string_view text) noexcept override { target->AddressRemoved(text); }
+        void SetTarget(TLinkAddressListener* listener)
+        {
+            target = listener;
+            m_listening = listener != nullptr;
+        }
+        TLinkAddressListener* target = nullptr;
+    };
+    void dropAddressListener() const;
+
     TreeControl* m_owner;
+    mutable AddressHub m_addressHub;
     int m_updateCount = 0;
     mutable TTovTreeNode* m_cacheNode = nullptr;
     mutable int m_cacheIndex = 0;

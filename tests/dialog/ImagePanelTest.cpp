@@ -1,6 +1,7 @@
 // The icon chooser: the icons loaded at start, and the icon chosen for the selected category.
 #include "DialogFixture.h"
 
+#include "controls/TIconSet.h"
 #include "controls/TImageList.h"
 #include "model/CollectionFile.h"
 
@@ -28,7 +29,8 @@ TEST_F(ImagePanel, ViewHoldsTheIconsOfTheMainWindowInTheirOrder)
 {
     ASSERT_EQ(dialog->ImageView->count(), 3);
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(text(dialog->ImageView->item(i)->text()), form->IconNames[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(text(dialog->ImageView->item(i)->text()),
+                  form->Icons->Names()[static_cast<std::size_t>(i)]);
         EXPECT_FALSE(dialog->ImageView->item(i)->icon().isNull());
     }
     form->AddIconFile("LATER.BMP");
@@ -59,10 +61,10 @@ TEST_F(ImagePanel, ChosenIconIsStoredSavedAndReopened)
               true);
     EXPECT_EQ(category->ImageIndex(), 2);
     EXPECT_EQ(category->SelectedIndex(), 2);
-    EXPECT_EQ(category->ImageName(), form->IconNames[2]);
+    EXPECT_EQ(category->ImageName(), form->Icons->Names()[2]);
     EXPECT_TRUE(Modified);
     EXPECT_EQ(form->sbImage->icon().pixmap(16, 16).toImage().pixelColor(8, 8),
-              form->ImageList->Image(2).toImage().pixelColor(8, 8))
+              form->Icons->Images()->Image(2).toImage().pixelColor(8, 8))
         << "the icon button shows the new icon";
 
     whileOpen([&] { form->a_image_changeExecute(); },
@@ -74,5 +76,5 @@ TEST_F(ImagePanel, ChosenIconIsStoredSavedAndReopened)
     form->file_openClick(nullptr);
     ASSERT_EQ(items().Count(), 1);
     EXPECT_EQ(items()[0]->ImageIndex(), 2);
-    EXPECT_EQ(items()[0]->ImageName(), form->IconNames[2]);
+    EXPECT_EQ(items()[0]->ImageName(), form->Icons->Names()[2]);
 }

@@ -98,6 +98,27 @@ TEST_F(ClipboardWatcherTest, DecidesOnCopiedTextsWhileHidden)
     EXPECT_FALSE(offer("http://a.b/", false)) << "no text on the clipboard";
 }
 
+// The watcher's duplicate test follows every edit of the collection without reading all of
+// it again; only a collection emptied as a whole is read again on the next copy.
+TEST_F(ClipboardWatcherTest, FollowsEditsWithoutReadingTheWholeCollectionAgain)
+{
+    EXPECT_TRUE(offer("http://new.example/"));
+    TTovTreeNode* other = items().AddChild(nullptr, "Other");
+    other->LinkAddresses().Add("http://NEW.example/");
+    other->LinkDescriptions().Add("");
+    EXPECT_FALSE(offer("http://new.example/"));
+    items().GetFirstNode()->LinkAddresses().Put(0, "http://renamed.example/");
+    EXPECT_TRUE(offer("http://stored.example/"));
+    EXPECT_FALSE(offer("http://Renamed.example/"));
+    items().Delete(other);
+    EXPECT_TRUE(offer("http://new.example/"));
+    EXPECT_EQ(form->AddressIndex().Rebuilds(), 1u);
+
+    items().Clear();
+    EXPECT_TRUE(offer("http://renamed.example/"));
+    EXPECT_EQ(form->AddressIndex().Rebuilds(), 2u);
+}
+
 TEST_F(ClipboardWatcherTest, SwitchesAndTheVisibleWindowOfferNothing)
 {
     form->show();

@@ -1,6 +1,7 @@
 #include "main/MainWindowFixture.h"
 
 #include "controls/QtText.h"
+#include "controls/TIconSet.h"
 #include "exchange/TreeText.h"
 #include "platform/Errors.h"
 
@@ -115,8 +116,8 @@ TEST_F(ExchangeCommandsTest, ImportAddsTheFileUnderANewCategoryAndReportsWhatCam
     EXPECT_EQ(form->TreeView->Selected(), added);
     EXPECT_EQ(fromQString(form->Edit->text()), "nested");
     EXPECT_EQ(form->ListView->Count(), 1) << "the bookmark outside the folders";
-    ASSERT_EQ(form->IconNames.size(), 2u);
-    const int bookmark = form->IconNames[0] == "BOOKMARK.BMP" ? 0 : 1;
+    ASSERT_EQ(form->Icons->Names().size(), 2u);
+    const int bookmark = form->Icons->Names()[0] == "BOOKMARK.BMP" ? 0 : 1;
     EXPECT_EQ(added->ImageName(), "BOOKMARK.BMP");
     EXPECT_EQ(added->ImageIndex(), bookmark);
     EXPECT_EQ(added->SelectedIndex(), bookmark);

@@ -1,6 +1,7 @@
 #include "main/MainWindowFixture.h"
 
 #include "controls/QtText.h"
+#include "controls/TIconSet.h"
 #include "controls/TImageList.h"
 #include "model/CollectionFile.h"
 #include "platform/ProgramFolder.h"
@@ -69,8 +70,8 @@ TEST_F(MainWindowTest, IconsKeepTheFileSystemOrderAndCategoriesFindThemByName)
     std::filesystem::create_directory(programDir().path() / "ICONS" / "FOLDER.BMP");
     testing_support::WriteFile(programFile("ICONS/BROKEN.BMP"), "not a bitmap");
     auto form = createMainForm();
-    ASSERT_EQ(form->IconNames.size(), 4u) << "the folder named like a bitmap is passed over";
-    EXPECT_EQ(form->ImageList->Count(), 4);
+    ASSERT_EQ(form->Icons->Names().size(), 4u) << "the folder named like a bitmap is passed over";
+    EXPECT_EQ(form->Icons->Images()->Count(), 4);
 
     TTovTreeNodes nodes;
     for (const char* name : {"MANGO.BMP", "zebra.bmp", "APPLE.BMP", ""})
@@ -79,9 +80,10 @@ TEST_F(MainWindowTest, IconsKeepTheFileSystemOrderAndCategoriesFindThemByName)
     CurrentFile = "icons.plv";
     form->file_openClick(nullptr);
 
+    const std::vector<std::string>& names = form->Icons->Names();
     const auto indexOf = [&](const std::string& name) {
-        const auto found = std::find(form->IconNames.begin(), form->IconNames.end(), name);
-        return found == form->IconNames.end() ? -1 : static_cast<int>(found - form->IconNames.begin());
+        const auto found = std::find(names.begin(), names.end(), name);
+        return found == names.end() ? -1 : static_cast<int>(found - names.begin());
     };
     TTovTreeNodes& items = form->TreeView->Items();
     EXPECT_EQ(items[0]->ImageIndex(), indexOf("MANGO.BMP"));
@@ -89,7 +91,7 @@ TEST_F(MainWindowTest, IconsKeepTheFileSystemOrderAndCategoriesFindThemByName)
     EXPECT_EQ(items[1]->ImageIndex(), -1) << "names match in their own case only";
     EXPECT_EQ(items[2]->ImageIndex(), indexOf("APPLE.BMP"));
     EXPECT_EQ(items[3]->ImageIndex(), -1);
-    EXPECT_FALSE(form->ImageList->Image(indexOf("BROKEN.BMP")).isNull())
+    EXPECT_FALSE(form->Icons->Images()->Image(indexOf("BROKEN.BMP")).isNull())
         << "a file that is no bitmap still gives an image";
 }
 

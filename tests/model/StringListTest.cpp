@@ -70,3 +70,80 @@ TEST(StringList, IndexOfIgnoresCase)
     EXPECT_EQ(list.IndexOf(UserText("file://документ.TXT")), 1);
     EXPECT_EQ(list.IndexOf("http://example.org/"), -1);
 }
+
+namespace {
+
+// Writes down what a list tells, as "+text" and "-text".
+class Recorder : public TStringListListener
+{
+public:
+    Recorder() { m_listening = true; }
+    void EntryAdded(std::string_view text) noexcept override { told += "+" + std::string(text) + " "; }
+    void EntryRemoved(std::string_view text) noexcept override { told += "-" + std::string(text) + " "; }
+    void SetListening(bool on) { m_listening = on; }
+    std::string told;
+};
+
+struct ListenedEdit
+{
+    const char* name;
+    void (*edit)(TStringList& list, TStringList& other);
+    const char* told; // what the list (holding a, b, c) tells
+    const char* after;
+};
+
+const ListenedEdit kListenedEdits[] = {
+    {"add", [](TStringList& l, TStringList&) { l.Add("d"); }, "+d ", "a,b,c,d,"},
+    {"insert", [](TStringList& l, TStringList&) { l.Insert(1, "d"); }, "+d ", "a,d,b,c,"},
+    {"put", [](TStringList& l, TStringList&) { l.Put(1, "B"); }, "-b +B ", "a,B,c,"},
+    {"put its own entry", [](TStringList& l, TStringList&) { l.Put(0, l[2]); }, "-a +c ", "c,b,c,"},
+    {"delete", [](TStringList& l, TStringList&) { l.Delete(2); }, "-c ", "a,b,"},
+    {"move", [](TStringList& l, TStringList&) { l.Move(0, 2); }, "", "b,c,a,"},
+    {"clear", [](TStringList& l, TStringList&) { l.Clear(); }, "-a -b -c ", ""},
+    {"copy in", [](TStringList& l, TStringList& o) { l = o; }, "-a -b -c +x +y ", "x,y,"},
+    {"move in", [](TStringList& l, TStringList& o) { l = std::move(o); }, "-a -b -c +x +y ", "x,y,"},
+    {"copy out", [](TStringList& l, TStringList& o) { o = l; }, "", "a,b,c,"},
+    {"move out", [](TStringList& l, TStringList& o) { o = std::move(l); }, "-a -b -c ", ""},
+    {"moved into a new list", [](TStringList& l, TStringList&) { TStringList taken(std::move(l)); },
+     "-a -b -c ", ""},
+    {"failed delete", [](TStringList& l, TStringList&) { EXPECT_THROW(l.Delete(3), EListError); }, "",
+     "a,b,c,"},
+};
+
+} // namespace
+
+TEST(StringList, TellsItsListenerOfEveryEntryThatComesOrGoes)
+{
+    for (const ListenedEdit& edit : kListenedEdits) {
+        SCOPED_TRACE(edit.name);
+        Recorder recorder;
+        TStringList list;
+        for (const char* text : {"a", "b", "c"})
+            list.Add(text);
+        TStringList other;
+        other.Add("x");
+        other.Add("y");
+        list.SetListener(&recorder);
+        edit.edit(list, other);
+        EXPECT_EQ(recorder.told, edit.told);
+        EXPECT_EQ(joined(list), edit.after);
+        EXPECT_EQ(list.Listener(), &recorder) << "the listener stays with the list";
+    }
+}
+
+TEST(StringList, ListenerIsNotCopiedAndIsToldOfTheListsEnd)
+{
+    Recorder recorder;
+    {
+        TStringList list;
+        list.SetListener(&recorder);
+        list.Add("a");
+        TStringList copy(list);
+        EXPECT_EQ(copy.Listener(), nullptr);
+        copy.Add("b");
+        recorder.SetListening(false);
+        list.Add("unheard");
+        recorder.SetListening(true);
+    }
+    EXPECT_EQ(recorder.told, "+a -a -unheard ");
+}
