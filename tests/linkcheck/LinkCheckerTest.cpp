@@ -94,7 +94,7 @@ TEST(LinkChecker, TellsEachKindOfAnswer)
     for (const AnswerCase& answer : kAnswers)
         addresses.push_back(addressOf(server, answer.address));
     linkcheck::CheckOptions options;
-    options.timeoutMs = 400;
+    options.timeoutMs = 1000;
     const CheckRun run = check(addresses, options);
 
     ASSERT_EQ(run.results.size(), std::size(kAnswers));

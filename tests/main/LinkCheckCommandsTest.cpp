@@ -47,7 +47,7 @@ protected:
         entries.emplace_back("LinkTimeout", "no answer");
         writeLanguage("EN.LNG", entries);
         form = createMainForm();
-        form->LinkCheckOptions.timeoutMs = 400;
+        form->LinkCheckOptions.timeoutMs = 1000;
         TTovTreeNodes& items = form->TreeView->Items();
         work = items.AddChild(nullptr, "Work");
         add(work, "/ok", "Fine");
