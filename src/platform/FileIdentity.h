@@ -13,7 +13,7 @@ struct FileIdentity
     std::uint64_t size = 0;
     // The time of the last change as the file system keeps it, in its own ticks.
     std::int64_t modified = 0;
-    // A 64-bit FNV-1a hash of the content.
+    // A 64-bit hash of the content, to compare with another the program took.
     std::uint64_t hash = 0;
 
     bool operator==(const FileIdentity&) const = default;

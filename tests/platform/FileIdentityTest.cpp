@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -84,6 +85,41 @@ TEST(FileIdentity, AFileThatWasMissingCountsAsChangedOnceItIsThere)
     EXPECT_TRUE(platform::SameFileOnDisk(path, known));
     WriteFile(path, "PLVOR");
     EXPECT_FALSE(platform::SameFileOnDisk(path, known));
+}
+
+// The content is read in blocks and taken eight bytes at a time in several lanes: one byte
+// changed anywhere (in any lane, across a block of the read, in the last bytes) is a change,
+// and the same bytes read again are none.
+TEST(FileIdentity, OneByteChangedAnywhereInALargeFileIsSeen)
+{
+    TempDir folder;
+    const std::string path = folder.file("large.plv");
+    std::string content(2 * 65536 + 45, '\0');
+    for (std::size_t i = 0; i < content.size(); ++i)
+        content[i] = static_cast<char>('a' + i * 7 % 26);
+    WriteFile(path, content);
+    std::optional<platform::FileIdentity> known = platform::IdentifyFile(path);
+    ASSERT_TRUE(known);
+    EXPECT_EQ(known->size, content.size());
+    EXPECT_TRUE(platform::SameFileOnDisk(path, known));
+
+    const std::size_t last = content.size() - 1;
+    for (const std::size_t at : {std::size_t{0}, std::size_t{7}, std::size_t{8}, std::size_t{31}, std::size_t{32},
+                                 std::size_t{65535}, std::size_t{65536}, std::size_t{65537}, last - 13, last}) {
+        SCOPED_TRACE(at);
+        std::string changed = content;
+        changed[at] = static_cast<char>(changed[at] ^ 0x20);
+        WriteFile(path, changed);
+        std::optional<platform::FileIdentity> before = known;
+        EXPECT_FALSE(platform::SameFileOnDisk(path, before));
+    }
+    // Two eight-byte words of the same block swapped.
+    std::string swapped = content;
+    std::swap_ranges(swapped.begin(), swapped.begin() + 8, swapped.begin() + 8);
+    ASSERT_NE(swapped, content);
+    WriteFile(path, swapped);
+    std::optional<platform::FileIdentity> before = known;
+    EXPECT_FALSE(platform::SameFileOnDisk(path, before));
 }
 
 } // namespace
