@@ -46,14 +46,7 @@ protected:
                   true);
     }
 
-    static std::vector<std::string> links(const TTovTreeNode* node)
-    {
-        std::vector<std::string> list;
-        for (int i = 0; i < node->LinkAddresses().Count(); ++i)
-            list.push_back(std::string(node->LinkAddresses()[i]) + "|" +
-                           std::string(node->LinkDescriptions()[i]));
-        return list;
-    }
+    static std::vector<std::string> links(const TTovTreeNode* node) { return LinkLines(node, "|"); }
 
     TTovTreeNode* web = nullptr;
     TTovTreeNode* mail = nullptr;

@@ -18,15 +18,6 @@ using testing::ElementsAre;
 
 namespace {
 
-std::vector<std::string> links(const TTovTreeNode* node)
-{
-    std::vector<std::string> result;
-    for (int i = 0; i < node->LinkAddresses().Count(); ++i)
-        result.push_back(std::string(node->LinkAddresses()[i]) + " " +
-                         std::string(node->LinkDescriptions()[i]));
-    return result;
-}
-
 void addLink(TTovTreeNode* node, const std::string& address, const std::string& description)
 {
     node->LinkAddresses().Add(address);
@@ -201,7 +192,7 @@ TEST_F(EditCommandsTest, DeletingTheOnlyLinkEmptiesTheListAndDisablesTheLinkComm
     ASSERT_EQ(questions.asked.size(), 1u);
     EXPECT_EQ(questions.asked[0].caption, "Confirmation (en)");
     EXPECT_EQ(questions.asked[0].text, "SureToDeleteLink (en)\r\nmailto:me@example.com ?");
-    EXPECT_TRUE(links(home).empty());
+    EXPECT_TRUE(LinkLines(home).empty());
     EXPECT_EQ(form->ListView->Count(), 0);
     EXPECT_TRUE(Modified);
     idle();
@@ -225,7 +216,7 @@ TEST_F(EditCommandsTest, MovingALinkSwapsItWithItsNeighbourAndTheButtonsFollowAt
     EXPECT_TRUE(form->a_link_up->isEnabled());
     EXPECT_TRUE(form->a_link_down->isEnabled());
     form->a_link_up->trigger();
-    EXPECT_THAT(links(web), ElementsAre("http://b.example/ second", "http://a.example/ first",
+    EXPECT_THAT(LinkLines(web), ElementsAre("http://b.example/ second", "http://a.example/ first",
                                         "http://c.example/ third"));
     EXPECT_EQ(form->ListView->ItemIndex(), 0);
     EXPECT_EQ(form->ListView->Caption(0), "http://b.example/");
@@ -236,7 +227,7 @@ TEST_F(EditCommandsTest, MovingALinkSwapsItWithItsNeighbourAndTheButtonsFollowAt
 
     form->a_link_down->trigger();
     form->a_link_down->trigger();
-    EXPECT_THAT(links(web), ElementsAre("http://a.example/ first", "http://c.example/ third",
+    EXPECT_THAT(LinkLines(web), ElementsAre("http://a.example/ first", "http://c.example/ third",
                                         "http://b.example/ second"));
     idle();
     EXPECT_EQ(form->ListView->ItemIndex(), 2);
@@ -263,7 +254,7 @@ TEST_F(EqualMoveTextsTest, BothCommandsMoveUp)
     idle();
     ASSERT_TRUE(form->a_link_down->isEnabled());
     form->a_link_down->trigger();
-    EXPECT_THAT(links(web), ElementsAre("http://c.example/ third", "http://a.example/ first",
+    EXPECT_THAT(LinkLines(web), ElementsAre("http://c.example/ third", "http://a.example/ first",
                                         "http://b.example/ second"));
     EXPECT_EQ(form->ListView->ItemIndex(), 0);
 
@@ -271,7 +262,7 @@ TEST_F(EqualMoveTextsTest, BothCommandsMoveUp)
     idle();
     Modified = false;
     form->a_link_down->trigger();
-    EXPECT_THAT(links(web), ElementsAre("http://c.example/ third", "http://a.example/ first",
+    EXPECT_THAT(LinkLines(web), ElementsAre("http://c.example/ third", "http://a.example/ first",
                                         "http://b.example/ second"));
     EXPECT_FALSE(Modified);
 }
@@ -328,7 +319,7 @@ TEST_F(EditCommandsTest, DraggingMovesACategoryWithItsBranchUnderTheDropPoint)
     drag(home, at(web));
     EXPECT_EQ(home->Parent(), web);
     EXPECT_EQ(web->GetLastChild(), home);
-    EXPECT_THAT(links(home), ElementsAre("mailto:me@example.com me"));
+    EXPECT_THAT(LinkLines(home), ElementsAre("mailto:me@example.com me"));
     EXPECT_EQ(form->TreeView->Selected(), home);
     EXPECT_TRUE(Modified);
 
@@ -343,7 +334,7 @@ TEST_F(EditCommandsTest, DraggingMovesACategoryWithItsBranchUnderTheDropPoint)
     drag(programming, QPoint(5, viewport->height() - 2));
     EXPECT_EQ(rootCaptions(), "Work Web Programming ");
     EXPECT_EQ(tools->Parent(), programming);
-    EXPECT_EQ(links(programming).size(), 2u);
+    EXPECT_EQ(LinkLines(programming).size(), 2u);
     EXPECT_EQ(form->TreeView->Selected(), programming);
     EXPECT_TRUE(Modified);
 
@@ -408,7 +399,7 @@ TEST_F(EditCommandsTest, KeysRunTheLinkCommandsOnlyWhileTheWindowItselfHasTheFoc
     questions.answerMessage(MessageAnswer::Yes);
     QTest::keyClick(window, Qt::Key_Delete);
     EXPECT_EQ(questions.asked.size(), 1u);
-    EXPECT_EQ(links(web).size(), 2u);
+    EXPECT_EQ(LinkLines(web).size(), 2u);
 }
 
 TEST_F(EditCommandsTest, CopyingPutsTheSelectedAddressOnTheClipboard)

@@ -19,15 +19,6 @@ namespace {
 
 constexpr int kWaitMs = 10000;
 
-std::vector<std::string> links(const TTovTreeNode* node)
-{
-    std::vector<std::string> result;
-    for (int i = 0; i < node->LinkAddresses().Count(); ++i)
-        result.push_back(std::string(node->LinkAddresses()[i]) + " " +
-                         std::string(node->LinkDescriptions()[i]));
-    return result;
-}
-
 // Work (ok, missing, moved) > Old (gone, a mail address, silent); Home (moved308, ok), all on
 // a test server of 127.0.0.1.
 class LinkCheckCommandsTest : public ProgramFixture
@@ -123,7 +114,7 @@ TEST_F(LinkCheckCommandsTest, CheckAllListsDeadAndMovedFirstAndChangesNothing)
     EXPECT_EQ(results->list()->topLevelItem(0)->checkState(0), Qt::Checked);
     EXPECT_EQ(results->list()->topLevelItem(5)->data(0, Qt::CheckStateRole), QVariant());
     EXPECT_FALSE(Modified);
-    EXPECT_EQ(links(work).size(), 3u);
+    EXPECT_EQ(LinkLines(work).size(), 3u);
     form->ActionUpdate();
     EXPECT_TRUE(form->a_links_checkall->isEnabled());
 }
@@ -139,21 +130,21 @@ TEST_F(LinkCheckCommandsTest, DeletesTickedDeadLinksAndReplacesMovedAddresses)
     questions.answerMessage(MessageAnswer::No);
     EXPECT_EQ(results->deleteDeadLinks(), 0);
     EXPECT_FALSE(Modified);
-    EXPECT_EQ(links(work).size(), 3u);
+    EXPECT_EQ(LinkLines(work).size(), 3u);
 
     questions.answerMessage(MessageAnswer::Yes);
     EXPECT_EQ(results->deleteDeadLinks(), 2);
     ASSERT_EQ(questions.messages().back(), "Delete 2?");
     EXPECT_TRUE(Modified);
-    EXPECT_THAT(links(work), ElementsAre(url("/ok") + " Fine", url("/moved") + " Moved"));
-    EXPECT_THAT(links(old), ElementsAre("mailto:me@example.org Me", url("/silent") + " Silent"));
+    EXPECT_THAT(LinkLines(work), ElementsAre(url("/ok") + " Fine", url("/moved") + " Moved"));
+    EXPECT_THAT(LinkLines(old), ElementsAre("mailto:me@example.org Me", url("/silent") + " Silent"));
     EXPECT_FALSE(results->deleteButton()->isEnabled());
 
     Modified = false;
     EXPECT_EQ(results->replaceMovedAddresses(), 2);
     EXPECT_TRUE(Modified);
-    EXPECT_THAT(links(work), ElementsAre(url("/ok") + " Fine", url("/ok") + " Moved"));
-    EXPECT_THAT(links(home), ElementsAre(url("/ok") + " Moved too", url("/ok") + " Fine too"));
+    EXPECT_THAT(LinkLines(work), ElementsAre(url("/ok") + " Fine", url("/ok") + " Moved"));
+    EXPECT_THAT(LinkLines(home), ElementsAre(url("/ok") + " Moved too", url("/ok") + " Fine too"));
     EXPECT_EQ(results->list()->topLevelItemCount(), 8 - 2 - 2);
     EXPECT_FALSE(results->replaceButton()->isEnabled());
 }
@@ -185,7 +176,7 @@ TEST_F(LinkCheckCancelTest, CancelMidwayChangesNothingAndSendsNoMore)
 {
     for (int i = 0; i < 40; ++i)
         add(home, i % 2 ? "/ok" : "/missing", "More");
-    const std::vector<std::string> before = links(home);
+    const std::vector<std::string> before = LinkLines(home);
     form->a_links_checkall->trigger();
     LinkCheckProgress* progress = form->LinkCheckProgressWindow();
     ASSERT_NE(progress, nullptr);
@@ -200,5 +191,5 @@ TEST_F(LinkCheckCancelTest, CancelMidwayChangesNothingAndSendsNoMore)
     EXPECT_LT(requests, 48);
     EXPECT_EQ(form->LinkCheckResultsWindow(), nullptr);
     EXPECT_FALSE(Modified);
-    EXPECT_EQ(links(home), before);
+    EXPECT_EQ(LinkLines(home), before);
 }

@@ -84,3 +84,12 @@ std::unique_ptr<TForm1> ProgramFixture::createMainForm()
     Form1 = form.get();
     return form;
 }
+
+std::vector<std::string> LinkLines(const TTovTreeNode* node, const std::string& separator)
+{
+    std::vector<std::string> lines;
+    for (int i = 0; i < node->LinkAddresses().Count(); ++i)
+        lines.push_back(std::string(node->LinkAddresses()[i]) + separator +
+                        std::string(node->LinkDescriptions()[i]));
+    return lines;
+}

@@ -47,3 +47,6 @@ private:
     testing_support::ScopedEnvironment m_registryVariable;
     std::string m_savedFolder;
 };
+
+// A category's links, one "address<separator>description" each, in list order.
+std::vector<std::string> LinkLines(const TTovTreeNode* node, const std::string& separator = " ");
