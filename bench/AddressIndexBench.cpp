@@ -14,16 +14,6 @@
 
 namespace {
 
-TTovTreeNodes& collection()
-{
-    static TTovTreeNodes* nodes = [] {
-        auto* n = new TTovTreeNodes;
-        FillBenchCollection(*n);
-        return n;
-    }();
-    return *nodes;
-}
-
 constexpr int kOneCategoryLinks = 1'000'000;
 
 TTovTreeNodes& oneCategory()
@@ -53,7 +43,7 @@ std::string upper(std::string text)
 
 void BM_DuplicateTestIndexed(benchmark::State& state)
 {
-    TTovTreeNodes& nodes = collection();
+    TTovTreeNodes& nodes = SharedBenchCollection();
     TAddressIndex index;
     index.Contains(nodes, kNewAddress);
     for (auto _ : state)
@@ -63,7 +53,7 @@ void BM_DuplicateTestIndexed(benchmark::State& state)
 // An address the collection holds, in other letter case: found, and confirmed in one list.
 void BM_DuplicateTestIndexedStored(benchmark::State& state)
 {
-    TTovTreeNodes& nodes = collection();
+    TTovTreeNodes& nodes = SharedBenchCollection();
     const std::string asked =
         upper(std::string(nodes.GetNodeFromIndex(nodes.Count() / 2)->LinkAddresses()[7]));
     TAddressIndex index;
@@ -76,7 +66,7 @@ void BM_DuplicateTestIndexedStored(benchmark::State& state)
 // The first question after a collection is read builds the table.
 void BM_DuplicateTestFirstAfterReading(benchmark::State& state)
 {
-    TTovTreeNodes& nodes = collection();
+    TTovTreeNodes& nodes = SharedBenchCollection();
     for (auto _ : state) {
         auto index = std::make_unique<TAddressIndex>();
         benchmark::DoNotOptimize(index->Contains(nodes, kNewAddress));
@@ -90,7 +80,7 @@ void BM_DuplicateTestFirstAfterReading(benchmark::State& state)
 // Timed together: the edit (which the index follows) and the question after it.
 void BM_DuplicateTestAfterAnEdit(benchmark::State& state)
 {
-    TTovTreeNodes& nodes = collection();
+    TTovTreeNodes& nodes = SharedBenchCollection();
     TStringList& links = nodes.GetFirstNode()->LinkAddresses();
     TAddressIndex index;
     index.Contains(nodes, kNewAddress);
@@ -189,7 +179,7 @@ void editThenDecide(benchmark::State& state, TTovTreeNodes& nodes)
 
 void BM_EditThenDecision(benchmark::State& state)
 {
-    editThenDecide(state, collection());
+    editThenDecide(state, SharedBenchCollection());
 }
 
 void BM_EditThenDecisionOneCategory(benchmark::State& state)
@@ -226,7 +216,7 @@ void BM_DeleteLargeCategory(benchmark::State& state)
 
 void BM_DuplicateTestPlainScan(benchmark::State& state)
 {
-    TTovTreeNodes& nodes = collection();
+    TTovTreeNodes& nodes = SharedBenchCollection();
     for (auto _ : state)
         benchmark::DoNotOptimize(CollectionHoldsAddress(nodes, kNewAddress));
 }

@@ -73,3 +73,13 @@ void TimeModelLoad(benchmark::State& state)
         state.ResumeTiming();
     }
 }
+
+TTovTreeNodes& SharedBenchCollection()
+{
+    static TTovTreeNodes* nodes = [] {
+        auto* filled = new TTovTreeNodes;
+        FillBenchCollection(*filled);
+        return filled;
+    }();
+    return *nodes;
+}

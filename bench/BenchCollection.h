@@ -11,6 +11,8 @@ class TTovTreeNodes;
 // The large collection the load benchmarks read: 10,000 categories under 100 top-level ones,
 // 100 links each (one million links).
 void FillBenchCollection(TTovTreeNodes& nodes);
+// That collection, filled on first use and kept for the whole benchmark program.
+TTovTreeNodes& SharedBenchCollection();
 // The collection written once to a file in the temporary folder.
 const std::string& BenchCollectionFile();
 // One category holding a million links, written once to a file in the temporary folder.

@@ -9,16 +9,6 @@
 
 namespace {
 
-TTovTreeNodes& collection()
-{
-    static TTovTreeNodes* nodes = [] {
-        auto* n = new TTovTreeNodes;
-        FillBenchCollection(*n);
-        return n;
-    }();
-    return *nodes;
-}
-
 // One and two words, found in many links, in a few, and in none.
 struct Text
 {
@@ -34,7 +24,7 @@ constexpr Text kTexts[] = {
 
 void BM_FindKept(benchmark::State& state, const char* text)
 {
-    TTovTreeNodes& nodes = collection();
+    TTovTreeNodes& nodes = SharedBenchCollection();
     TLinkSearch search;
     search.Find(nodes, text, 1000);
     std::size_t total = 0;
@@ -45,7 +35,7 @@ void BM_FindKept(benchmark::State& state, const char* text)
 
 void BM_FindAfterAnEdit(benchmark::State& state)
 {
-    TTovTreeNodes& nodes = collection();
+    TTovTreeNodes& nodes = SharedBenchCollection();
     TStringList& links = nodes.GetNodeFromIndex(nodes.Count() / 2)->LinkAddresses();
     TLinkSearch search;
     search.Find(nodes, "nowhere", 1000);
@@ -57,7 +47,7 @@ void BM_FindAfterAnEdit(benchmark::State& state)
 
 void BM_FindFirst(benchmark::State& state)
 {
-    TTovTreeNodes& nodes = collection();
+    TTovTreeNodes& nodes = SharedBenchCollection();
     for (auto _ : state) {
         TLinkSearch search;
         benchmark::DoNotOptimize(search.Find(nodes, "nowhere", 1000).total);
@@ -69,7 +59,7 @@ void BM_FindFirst(benchmark::State& state)
 
 void BM_FindOnce(benchmark::State& state, const char* text)
 {
-    TTovTreeNodes& nodes = collection();
+    TTovTreeNodes& nodes = SharedBenchCollection();
     for (auto _ : state)
         benchmark::DoNotOptimize(FindLinks(nodes, text, [](const TTovTreeNode*, int) {}));
 }

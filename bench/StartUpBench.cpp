@@ -44,8 +44,9 @@ void prepareSettings()
     (void)prepared;
 }
 
-// The time from the start-up routine to the shown window listing the first category's links.
-double timedStartUp()
+// The time from the start-up routine to the shown window, which must list the first category's
+// links when a collection is expected.
+double timedStartUp(bool withLinks = true)
 {
     ShowMainForm = false;
     CurrentFile.clear();
@@ -56,7 +57,9 @@ double timedStartUp()
     StartUp(nullptr, windows, PELVOR_PROGRAM_DIR, {});
     QApplication::processEvents();
     const double seconds = secondsSince(start);
-    if (!windows.MainForm->isVisible() || windows.MainForm->ListView->Count() == 0)
+    if (!windows.MainForm->isVisible())
+        throw std::runtime_error("the window did not show");
+    if (withLinks && windows.MainForm->ListView->Count() == 0)
         throw std::runtime_error("the window did not show the first category's links");
     return seconds;
 }
@@ -107,19 +110,8 @@ void BM_StartUpWithDeepSettingsFile(benchmark::State& state)
 {
     prepareDeepHive();
     const std::uint64_t parsesBefore = platform::RegistryHive::Parses();
-    for (auto _ : state) {
-        ShowMainForm = false;
-        CurrentFile.clear();
-        ChosenLanguageFile.clear();
-        Modified = false;
-        TProgramWindows windows;
-        const auto start = Clock::now();
-        StartUp(nullptr, windows, PELVOR_PROGRAM_DIR, {});
-        QApplication::processEvents();
-        state.SetIterationTime(secondsSince(start));
-        if (!windows.MainForm->isVisible())
-            throw std::runtime_error("the window did not show");
-    }
+    for (auto _ : state)
+        state.SetIterationTime(timedStartUp(false));
     state.counters["parses_per_start"] =
         static_cast<double>(platform::RegistryHive::Parses() - parsesBefore) /
         static_cast<double>(state.iterations());
