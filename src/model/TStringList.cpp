@@ -109,8 +109,8 @@ void TStringList::Move(int currentIndex, int newIndex)
     const Entry entry = entries[static_cast<std::size_t>(currentIndex)];
     entries.erase(entries.begin() + currentIndex);
     entries.insert(entries.begin() + newIndex, entry);
-    // The same entries, so the address index stands; whoever numbers them must look again.
-    reordered();
+    // The same entries in another order: the listener hears nothing, whoever numbers them must look again.
+    changed();
 }
 
 void TStringList::Clear()

@@ -79,9 +79,6 @@ public:
     void SetListener(TStringListListener* listener) { m_listener = listener; }
     TStringListListener* Listener() const { return m_listener; }
 
-    // Advances whenever any list's entries change or a list goes, so a structure derived from
-    // the lists' contents that does not follow each entry knows when to build itself anew.
-    static std::uint64_t Changes() { return s_changes; }
     // A number that no other list has had and that this list keeps until its entries or their
     // order next change, so a structure derived from one list knows whether it still holds. A
     // list that never had room for entries is empty and answers 0.
@@ -161,13 +158,9 @@ private:
         std::uint64_t version = 0;
     };
 
+    // Every change, moves of entries included, takes a new version, so the newest one also
+    // tells that some list changed.
     void changed()
-    {
-        ++s_changes;
-        reordered();
-    }
-    // Every change takes a new version, so the newest one also tells that some list changed.
-    void reordered()
     {
         ++s_versions;
         if (m_body)
@@ -203,6 +196,5 @@ private:
     std::unique_ptr<Body> m_body;
     TStringListListener* m_listener = nullptr;
     // One thread changes the lists, so plain counters serve.
-    static inline std::uint64_t s_changes = 0;
     static inline std::uint64_t s_versions = 0;
 };
