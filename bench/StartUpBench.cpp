@@ -150,7 +150,8 @@ ChildRun runChild(const QString& mode, const std::string& argument, const QStrin
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     child.setProcessEnvironment(environment);
     child.start(QStringLiteral(PELVOR_STARTUP_CHILD), {mode, QString::fromStdString(argument)});
-    if (!child.waitForFinished(600'000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+    if (!child.waitForFinished(600'000) || child.exitStatus() != QProcess::NormalExit ||
+        child.exitCode() != 0)
         throw std::runtime_error("the measured run failed: " + mode.toStdString());
     ChildRun run;
     long kilobytes = 0;

@@ -55,8 +55,8 @@ public:
     // The hash of what Blocks took and then of the last bytes, fewer than 32.
     std::uint64_t Finish(const char* tail, std::size_t count) const
     {
-        std::uint64_t hash = std::rotl(m_lanes[0], 1) + std::rotl(m_lanes[1], 7) +
-                             std::rotl(m_lanes[2], 12) + std::rotl(m_lanes[3], 18);
+        std::uint64_t hash = std::rotl(m_lanes[0], 1) + std::rotl(m_lanes[1], 7) + std::rotl(m_lanes[2], 12) +
+                             std::rotl(m_lanes[3], 18);
         hash += m_size + count;
         for (std::size_t i = 0; i < count; ++i)
             hash = std::rotl(hash ^ (static_cast<unsigned char>(tail[i]) * kPrime1), 11) * kPrime2;

@@ -104,8 +104,9 @@ TEST(FileIdentity, OneByteChangedAnywhereInALargeFileIsSeen)
     EXPECT_TRUE(platform::SameFileOnDisk(path, known));
 
     const std::size_t last = content.size() - 1;
-    for (const std::size_t at : {std::size_t{0}, std::size_t{7}, std::size_t{8}, std::size_t{31}, std::size_t{32},
-                                 std::size_t{65535}, std::size_t{65536}, std::size_t{65537}, last - 13, last}) {
+    for (const std::size_t at :
+         {std::size_t{0}, std::size_t{7}, std::size_t{8}, std::size_t{31}, std::size_t{32},
+          std::size_t{65535}, std::size_t{65536}, std::size_t{65537}, last - 13, last}) {
         SCOPED_TRACE(at);
         std::string changed = content;
         changed[at] = static_cast<char>(changed[at] ^ 0x20);
