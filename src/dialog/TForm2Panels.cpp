@@ -4,9 +4,9 @@
 #include "controls/QtText.h"
 #include "controls/TIconSet.h"
 #include "controls/TImageList.h"
-#include "model/LinkPrefix.h"
 #include "main/Globals.h"
 #include "main/TForm1.h"
+#include "model/LinkPrefix.h"
 #include "settings/SettingsStore.h"
 
 #include <QPixmap>
@@ -65,6 +65,9 @@ void TForm2::FormCreate()
     TStringList lines;
     for (const char* line : kAboutLines)
         lines.Add(line);
+    // The box is narrower than some lines in some fonts and at some scales; those are broken
+    // rather than squeezed over each other.
+    TovScrollText->SetWordWrap(true);
     TovScrollText->SetItems(lines);
     TovScrollText->SetStepSize(12);
     TovScrollText->SetDelay(50);
