@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 namespace {
 
@@ -13,37 +14,92 @@ int clampTo(int value, int low, int high)
     return std::max(low, std::min(value, high));
 }
 
-} // namespace
+enum class Side { Right, Left, Below, Above };
 
-QPoint PlaceBeside(const QRect& owner, const QSize& size, const QRect& screen)
+struct Beside
 {
+    const QRect& owner;
+    const QRect& screen;
+
+    bool across(Side side) const { return side == Side::Right || side == Side::Left; }
+
+    // The room on one side of the owner, across it.
+    int room(Side side) const
+    {
+        switch (side) {
+        case Side::Right:
+            return screen.right() - owner.right();
+        case Side::Left:
+            return owner.left() - screen.left();
+        case Side::Below:
+            return screen.bottom() - owner.bottom();
+        case Side::Above:
+            break;
+        }
+        return owner.top() - screen.top();
+    }
+
+    int need(Side side, const QSize& size) const { return across(side) ? size.width() : size.height(); }
+
     // Along the owner's edge the window starts where the owner does, moved in to stay on the
     // screen.
-    const int top = clampTo(owner.top(), screen.top(), screen.bottom() + 1 - size.height());
-    const int left = clampTo(owner.left(), screen.left(), screen.right() + 1 - size.width());
-    struct Side
+    QRect place(Side side, const QSize& size) const
     {
-        QPoint place;
-        int room;
-        int need;
-    };
-    const std::array<Side, 4> sides = {{
-        {{owner.right() + 1, top}, screen.right() - owner.right(), size.width()},
-        {{owner.left() - size.width(), top}, owner.left() - screen.left(), size.width()},
-        {{left, owner.bottom() + 1}, screen.bottom() - owner.bottom(), size.height()},
-        {{left, owner.top() - size.height()}, owner.top() - screen.top(), size.height()},
-    }};
-    for (const Side& side : sides) {
-        if (side.room >= side.need && size.height() <= screen.height() && size.width() <= screen.width())
-            return side.place;
+        const int top = clampTo(owner.top(), screen.top(), screen.bottom() + 1 - size.height());
+        const int left = clampTo(owner.left(), screen.left(), screen.right() + 1 - size.width());
+        switch (side) {
+        case Side::Right:
+            return {QPoint(owner.right() + 1, top), size};
+        case Side::Left:
+            return {QPoint(owner.left() - size.width(), top), size};
+        case Side::Below:
+            return {QPoint(left, owner.bottom() + 1), size};
+        case Side::Above:
+            break;
+        }
+        return {QPoint(left, owner.top() - size.height()), size};
     }
-    // No side has room: the window goes against the screen's edge on the roomiest side.
-    const auto roomiest = std::max_element(sides.begin(), sides.end(), [&](const Side& a, const Side& b) {
-        return a.room * 100 / std::max(1, a.need) < b.room * 100 / std::max(1, b.need);
+};
+
+constexpr std::array<Side, 4> kSides = {Side::Right, Side::Left, Side::Below, Side::Above};
+
+} // namespace
+
+QRect PlaceBeside(const QRect& owner, const QSize& size, const QSize& minimum, const QRect& screen)
+{
+    const Beside beside{owner, screen};
+    const QSize fitting = size.boundedTo(screen.size());
+    if (fitting == size) {
+        for (const Side side : kSides) {
+            if (beside.room(side) >= beside.need(side, size))
+                return beside.place(side, size);
+        }
+    }
+    std::optional<QRect> best;
+    for (const Side side : kSides) {
+        const int room = beside.room(side);
+        if (room < beside.need(side, minimum))
+            continue;
+        QSize smaller = fitting;
+        if (beside.across(side))
+            smaller.setWidth(std::min(smaller.width(), room));
+        else
+            smaller.setHeight(std::min(smaller.height(), room));
+        const auto area = [](const QSize& s) { return static_cast<long long>(s.width()) * s.height(); };
+        if (!best || area(smaller) > area(best->size()))
+            best = beside.place(side, smaller);
+    }
+    if (best)
+        return *best;
+    // No side has room: the side with the most room for its need, against the screen's edge.
+    const Side roomiest = *std::max_element(kSides.begin(), kSides.end(), [&](Side a, Side b) {
+        return beside.room(a) * 100 / std::max(1, beside.need(a, fitting)) <
+               beside.room(b) * 100 / std::max(1, beside.need(b, fitting));
     });
-    const QPoint place = roomiest->place;
-    return {clampTo(place.x(), screen.left(), std::max(screen.left(), screen.right() + 1 - size.width())),
-            clampTo(place.y(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - size.height()))};
+    const QRect place = beside.place(roomiest, fitting);
+    return {QPoint(clampTo(place.x(), screen.left(), screen.right() + 1 - fitting.width()),
+                   clampTo(place.y(), screen.top(), screen.bottom() + 1 - fitting.height())),
+            fitting};
 }
 
 void MoveBeside(QWidget* window, const QWidget* owner)
@@ -57,6 +113,9 @@ void MoveBeside(QWidget* window, const QWidget* owner)
     // as thick as the owner's.
     const QRect frame = owner->frameGeometry();
     const QSize decoration = frame.size() - owner->geometry().size();
-    const QSize size = window->size() + decoration;
-    window->move(PlaceBeside(frame, size, screen->availableGeometry()));
+    const QSize minimum = window->minimumSizeHint().expandedTo(window->minimumSize());
+    const QRect place =
+        PlaceBeside(frame, window->size() + decoration, minimum + decoration, screen->availableGeometry());
+    window->resize(place.size() - decoration);
+    window->move(place.topLeft());
 }

@@ -105,6 +105,8 @@ private:
     QSize m_applySize;
     // The labels of the panels with their designed sizes, the least they take.
     std::vector<std::pair<QLabel*, QSize>> m_designedLabels;
+    // The about panel's column of links and scrolling text.
+    QVBoxLayout* m_aboutText = nullptr;
     // Settings failures shown already; each is shown once while the program runs.
     std::set<std::string> m_reportedFailures;
 };

@@ -325,10 +325,10 @@ void LinkChecker::onReply(int index, QNetworkReply* reply)
         }
         // A redirect to an address of another kind ends the check there.
         job.url = next;
-    } else if (!job.useGet && (status < 200 || status >= 300)) {
+    } else if (!job.useGet && !pageExists(status) && status != 410) {
         // Many servers answer HEAD wrongly (not allowed, not implemented, even not found) while
-        // they serve the page; it is asked once more the ordinary way, and that counts as the
-        // one retry of a server error.
+        // they serve the page; before the link counts as dead it is asked once more the
+        // ordinary way, and that counts as the one retry of a server error. Gone is meant.
         job.useGet = true;
         ++job.retries;
         return requeue(index);

@@ -1,48 +1,53 @@
 #include "controls/WindowPlace.h"
+
 #include "controls/ToolTipText.h"
+#include <QRect>
 
 #include <QStringList>
 
 #include <gtest/gtest.h>
 
-// The find window (640 x 360 and its frame) beside the main window, on the screens people have.
+// The find window (640 x 360 and its frame; at least 300 x 150) beside the main window, on the
+// screens people have.
 TEST(WindowPlace, BesideTheOwnerWhereTheScreenHasRoomElseBelowOrAbove)
 {
     const QRect large(0, 0, 1280, 1024);
     const QRect small(0, 0, 1024, 768);
     const QRect withPanel(0, 24, 1024, 744); // a panel along the top edge
     const QSize find(646, 386);
+    const QSize minimum(300, 150);
     const struct
     {
         const char* name;
         QRect screen;
         QRect owner;
-        QPoint place;
+        QRect place;
         bool clearOfOwner;
         QSize size;
     } cases[] = {
-        {"right", large, {0, 0, 600, 400}, {600, 0}, true, find},
-        {"left", large, {700, 100, 580, 400}, {54, 100}, true, find},
-        {"below", large, {200, 0, 900, 500}, {200, 500}, true, find},
-        {"above", large, {200, 600, 900, 424}, {200, 214}, true, find},
-        {"right, moved up onto the screen", large, {0, 800, 600, 200}, {600, 638}, true, find},
-        {"below, moved left onto the screen", small, {500, 0, 524, 300}, {378, 300}, true, find},
-        {"right on the small screen", small, {0, 0, 378, 600}, {378, 0}, true, find},
-        {"above, below a panel", withPanel, {0, 410, 900, 358}, {0, 24}, true, find},
-        // No side has room: the side with the most room for its need, against the screen's edge.
-        {"maximised", large, {0, 0, 1280, 1024}, {634, 0}, false, find},
-        {"centred on the small screen", small, {212, 184, 600, 400}, {212, 382}, false, find},
-        {"larger than the screen", small, {0, 0, 300, 200}, {0, 0}, false, {1100, 800}},
+        {"right", large, {0, 0, 600, 400}, {600, 0, 646, 386}, true, find},
+        {"left", large, {700, 100, 580, 400}, {54, 100, 646, 386}, true, find},
+        {"below", large, {200, 0, 900, 500}, {200, 500, 646, 386}, true, find},
+        {"above", large, {200, 600, 900, 424}, {200, 214, 646, 386}, true, find},
+        {"right, moved up onto the screen", large, {0, 800, 600, 200}, {600, 638, 646, 386}, true, find},
+        {"below, moved left onto the screen", small, {500, 0, 524, 300}, {378, 300, 646, 386}, true, find},
+        {"right on the small screen", small, {0, 0, 378, 600}, {378, 0, 646, 386}, true, find},
+        {"above, below a panel", withPanel, {0, 410, 900, 358}, {0, 24, 646, 386}, true, find},
+        // Whole on no side: smaller, on the side where it keeps the most.
+        {"centred on the large screen", large, {346, 360, 588, 304}, {346, 664, 646, 360}, true, find},
+        {"centred on the small screen", small, {212, 184, 600, 400}, {212, 584, 646, 184}, true, find},
+        {"narrow room on the right", small, {0, 0, 700, 700}, {700, 0, 324, 386}, true, find},
+        {"larger than the screen", small, {0, 0, 300, 200}, {0, 200, 1024, 568}, true, {1100, 800}},
+        // No room even for the least size: over the owner, against the screen's edge.
+        {"maximised", large, {0, 0, 1280, 1024}, {634, 0, 646, 386}, false, find},
+        {"almost maximised", small, {100, 100, 824, 600}, {100, 0, 646, 386}, false, find},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const QPoint place = PlaceBeside(c.owner, c.size, c.screen);
+        const QRect place = PlaceBeside(c.owner, c.size, minimum, c.screen);
         EXPECT_EQ(place, c.place);
-        const QRect window(place, c.size);
-        if (c.size.width() <= c.screen.width() && c.size.height() <= c.screen.height()) {
-            EXPECT_TRUE(c.screen.contains(window));
-        }
-        EXPECT_EQ(!window.intersects(c.owner), c.clearOfOwner);
+        EXPECT_TRUE(c.screen.contains(place));
+        EXPECT_EQ(!place.intersects(c.owner), c.clearOfOwner);
     }
 }
 

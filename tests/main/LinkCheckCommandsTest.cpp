@@ -5,10 +5,12 @@
 #include "main/LinkCheckResults.h"
 #include "support/LocalHttpServer.h"
 
+#include <QEventLoop>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <gmock/gmock.h>
@@ -164,7 +166,10 @@ TEST_F(LinkCheckCommandsTest, ResultsFollowTheCollectionUntilAnotherIsOpened)
     work->SetText("Job");
     old->DeleteLink(0);                                // /gone, elsewhere in the program
     home->LinkAddresses().Put(0, url("/ok") + "?new"); // the moved link, changed by hand
-    QTest::qWait(20);
+    // Until the program next waits for events.
+    QEventLoop loop;
+    QTimer::singleShot(20, &loop, &QEventLoop::quit);
+    loop.exec();
     EXPECT_THAT(rows(results),
                 ElementsAre("Job | " + url("/missing") + " | dead | 404",
                             "Job\\Old | " + url("/silent") + " | dead | no answer",

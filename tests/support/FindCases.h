@@ -38,7 +38,7 @@ inline void FillCollection(TTovTreeNodes& nodes)
     // A collection begun on Russian Windows and continued here: "Работа" in Windows-1251 holds
     // "Проекты" written here.
     TTovTreeNode* begun = nodes.AddChild(nullptr, "\xd0\xe0\xe1\xee\xf2\xe0");
-    add(nodes.AddChild(begun, UserText("Проекты")), "mailto:plan@example.org", UserText("План на год"));
+    add(nodes.AddChild(begun, UserText("Проекты")), "mailto:plan@mail.test", UserText("План на год"));
 }
 
 // A found link as plvtool prints it: category path, address and first line of the
@@ -78,7 +78,7 @@ inline const std::vector<Case>& Cases()
          {"Work\\Tools\tmailto:ЁЛКА@ёлки.РФ\tWEATHER Погода Ёлка"}},
         {"WordsInEitherField", "report annual", {"Дом\t/home/user/Docs/Report.odt\tAnnual REPORT"}},
         {"NotAcrossAddressAndDescription", "pubpublic", {}},
-        {"PathOfCaptionsInTwoCodePages", "plan@", {"Работа\\Проекты\tmailto:plan@example.org\tПлан на год"}},
+        {"PathOfCaptionsInTwoCodePages", "plan@", {"Работа\\Проекты\tmailto:plan@mail.test\tПлан на год"}},
         {"NoMatch", "gopher", {}},
         {"NoWords", "  ", {}},
         {"EveryLinkInTreeOrder",
