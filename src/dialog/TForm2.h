@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+class QVBoxLayout;
+
 // The multi-panel dialog: one modal window that shows one of four panels (link, options,
 // about, icon chooser) with Cancel and Apply under it. Created once after the main window and
 // only shown and hidden from then on. The options panel's controls are the program's settings
