@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,9 +34,14 @@ struct LinkChange
 // is changed only where its category is still in the tree under the same path and still holds
 // its address. Both return how many links they changed.
 
-// Deletes each link with its description.
-int DeleteLinks(TTovTreeNodes& nodes, const std::vector<CollectionLink>& links);
-// Puts each change's new address in place of the old one; the description stays.
-int ReplaceAddresses(TTovTreeNodes& nodes, const std::vector<LinkChange>& changes);
+// Deletes each link with its description; through `deleteLink` when one is given (a command
+// of the document), which must delete link `index` of `category`.
+using LinkDeletion = std::function<void(TTovTreeNode* category, int index)>;
+int DeleteLinks(TTovTreeNodes& nodes, const std::vector<CollectionLink>& links, const LinkDeletion& deleteLink = {});
+// Puts each change's new address in place of the old one; the description stays. Through
+// `putAddress` when one is given, which must do the same.
+using AddressChange = std::function<void(TTovTreeNode* category, int index, const std::string& address)>;
+int ReplaceAddresses(TTovTreeNodes& nodes, const std::vector<LinkChange>& changes,
+                     const AddressChange& putAddress = {});
 
 } // namespace linkcheck

@@ -69,14 +69,6 @@ void CollectionDocument::UseNodes(TTovTreeNodes* nodes)
     notify({DocumentEvent::HistoryChanged});
 }
 
-void CollectionDocument::SetCurrentFile(std::string name)
-{
-    if (name == m_currentFile)
-        return;
-    m_currentFile = std::move(name);
-    notify({DocumentEvent::FileNameChanged});
-}
-
 void CollectionDocument::MarkModified()
 {
     if (m_history.CleanIndex() == -1)

@@ -19,7 +19,6 @@ enum class DocumentEvent {
     Saved,           // written to the file; the collection is clean
     ModifiedChanged, // Modified() turned
     HistoryChanged,  // what Undo and Redo would do changed
-    FileNameChanged, // CurrentFile changed
 };
 
 struct DocumentNotice
@@ -56,10 +55,9 @@ public:
     const TTovTreeNodes& Nodes() const { return *m_nodes; }
 
     // The collection file in use, a full name or one relative to the program folder; empty while
-    // the collection is untitled. The File commands choose it; Load and Save take the path to
-    // use, which resolves it.
-    const std::string& CurrentFile() const { return m_currentFile; }
-    void SetCurrentFile(std::string name);
+    // the collection is untitled. The File commands choose it (a plain property: naming the
+    // collection changes nothing in it); Load and Save take the path to use, which resolves it.
+    std::string CurrentFile;
 
     // Whether the collection holds changes that are not saved.
     bool Modified() const { return !m_history.IsClean(); }
@@ -125,7 +123,6 @@ private:
 
     std::unique_ptr<TTovTreeNodes> m_ownNodes;
     TTovTreeNodes* m_nodes;
-    std::string m_currentFile;
     UndoHistory m_history;
     std::string m_basePath;
     std::optional<platform::FileIdentity> m_baseIdentity;

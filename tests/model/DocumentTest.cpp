@@ -1,3 +1,4 @@
+#include "model/AddressIndex.h"
 #include "model/CollectionDocument.h"
 #include "model/CollectionFile.h"
 #include "model/DocumentCommands.h"
@@ -317,6 +318,25 @@ TEST_F(DocumentFixture, AReloadOfADamagedFileChangesNothing)
     EXPECT_ANY_THROW(document.Reload(file));
     EXPECT_EQ(saved(document.Nodes()), before);
     EXPECT_FALSE(document.CanUndo());
+}
+
+// A deletion too large to tell address by address lets the address index go; the index then
+// rebuilds and answers right, before and after the undo.
+TEST(DocumentLargeDeletionTest, TheAddressIndexAnswersRightAroundAnUndo)
+{
+    CollectionDocument document;
+    TTovTreeNode* large = document.Nodes().AddChild(nullptr, "Large");
+    for (int i = 0; i < 100'001; ++i)
+        large->AddLink("http://h" + std::to_string(i) + "/", "");
+    document.Nodes().AddChild(nullptr, "Small")->AddLink("http://small/", "");
+    TAddressIndex index;
+    ASSERT_TRUE(index.Contains(document.Nodes(), "http://h5/"));
+    document.Execute(std::make_unique<DeleteCategoryCommand>(large));
+    EXPECT_FALSE(index.Contains(document.Nodes(), "http://h5/"));
+    EXPECT_TRUE(index.Contains(document.Nodes(), "http://small/"));
+    document.Undo();
+    EXPECT_TRUE(index.Contains(document.Nodes(), "HTTP://H100000/"));
+    EXPECT_EQ(document.Nodes().Root(0), large);
 }
 
 // A generated collection, 500 random commands, then every step undone and redone.
