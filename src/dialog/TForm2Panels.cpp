@@ -4,6 +4,8 @@
 #include "controls/QtText.h"
 #include "controls/TIconSet.h"
 #include "controls/TImageList.h"
+#include "model/CollectionDocument.h"
+#include "model/DocumentCommands.h"
 #include "main/Globals.h"
 #include "main/TForm1.h"
 #include "model/LinkPrefix.h"
@@ -114,10 +116,10 @@ TTovTreeNode* TForm2::categoryForFirstLink()
 {
     if (!Form1 || Form1->TreeView->Items().Count() != 0 || cbCategory->currentIndex() != 0)
         return nullptr;
-    TTovTreeNode* category = Form1->TreeView->Items().AddChild(nullptr, fromQString(cbCategory->itemText(0)));
-    category->SetImageIndex(-1);
-    category->SetSelectedIndex(-1);
-    return category;
+    auto add = std::make_unique<InsertCategoryCommand>(nullptr, fromQString(cbCategory->itemText(0)), "", -1);
+    const InsertCategoryCommand* made = add.get();
+    Document().Execute(std::move(add));
+    return made->Node();
 }
 
 // With no category to file into, the link stays in the dialog and the user is told to choose
@@ -135,6 +137,8 @@ void TForm2::ApplyLink(QObject*)
 {
     const bool wasEmpty = applyPrefix();
     if (!wasEmpty) {
+        // The category the first link makes and the link are one step.
+        DocumentMacro step(Document(), "StepAddLink");
         TTovTreeNode* category = chosenCategory();
         if (!category)
             category = categoryForFirstLink();
@@ -142,9 +146,8 @@ void TForm2::ApplyLink(QObject*)
             reportNoCategory();
             return;
         }
-        category->AddLink(fromQString(eAddress->text()), Description());
+        Document().Execute(std::make_unique<AddLinkCommand>(category, -1, fromQString(eAddress->text()), Description()));
         Form1->TreeView->SetSelected(category);
-        Modified = true;
     }
     if (Form1)
         Form1->TreeViewClick(bApply);
@@ -170,16 +173,18 @@ void TForm2::ApplyMod(QObject* sender)
         const std::string address = fromQString(eAddress->text());
         const std::string description = Description();
         if (target == source) {
-            source->ReplaceLink(link, address, description);
+            Document().Execute(std::make_unique<EditLinkCommand>(source, link, address, description));
         } else {
-            source->DeleteLink(link);
-            target->AddLink(address, description);
+            Document().Execute(
+                std::make_unique<MoveLinkToCategoryCommand>(source, link, target, address, description));
             Form1->TreeView->SetSelected(target);
         }
+    } else {
+        // An emptied address changes no link, but counts as a change all the same.
+        Document().MarkModified();
     }
     if (Form1)
         Form1->TreeViewClick(bApply);
-    Modified = true;
     bCancelClick();
 }
 
@@ -190,11 +195,7 @@ void TForm2::ApplyImage(QObject*)
         return;
     const int index = ImageView->row(chosen.front());
     TTovTreeNode* category = Form1 ? Form1->TreeView->Selected() : nullptr;
-    if (category && index < Form1->Icons->Count()) {
-        category->SetImageIndex(index);
-        category->SetSelectedIndex(index);
-        category->SetImageName(Form1->Icons->Name(index));
-        Modified = true;
-    }
+    if (category && index < Form1->Icons->Count())
+        Document().Execute(std::make_unique<CategoryIconCommand>(category, Form1->Icons->Name(index), index));
     bCancelClick();
 }

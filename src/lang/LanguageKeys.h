@@ -78,6 +78,29 @@ inline constexpr std::array<const char*, 23> kLinkCheckTexts = {
 inline constexpr std::array<const char*, 4> kFindTexts = {"FindTitle", "FindWhat", "FoundLinks",
                                                           "FoundFirstLinks"};
 
+// Undo and Redo in the Edit menu, alone and with the step's name ("%s"), and the names of the
+// steps, kept with the others.
+inline constexpr std::array<const char*, 20> kUndoTexts = {"MEditUndo",
+                                                           "MEditRedo",
+                                                           "MEditUndoStep",
+                                                           "MEditRedoStep",
+                                                           "StepAddCategory",
+                                                           "StepAddSubcategory",
+                                                           "StepDeleteCategory",
+                                                           "StepMoveCategory",
+                                                           "StepSortCategories",
+                                                           "StepRenameCategory",
+                                                           "StepChangeIcon",
+                                                           "StepClearIcon",
+                                                           "StepAddLink",
+                                                           "StepEditLink",
+                                                           "StepDeleteLink",
+                                                           "StepMoveLink",
+                                                           "StepImport",
+                                                           "StepDeleteDeadLinks",
+                                                           "StepReplaceMovedAddresses",
+                                                           "StepReload"};
+
 // The captions of the menus and their items, each with one access key marked by "&".
 inline constexpr std::array<const char*, 30> kMenuCaptions = {"MFile",
                                                               "MFileNew",

@@ -85,7 +85,7 @@ std::vector<bool> FollowLinks(const TTovTreeNodes& nodes, std::vector<Collection
     return present;
 }
 
-int DeleteLinks(TTovTreeNodes& nodes, const std::vector<CollectionLink>& links)
+int DeleteLinks(TTovTreeNodes& nodes, const std::vector<CollectionLink>& links, const LinkDeletion& deleteLink)
 {
     const auto categories = categoriesOf(nodes);
     int deleted = 0;
@@ -93,13 +93,16 @@ int DeleteLinks(TTovTreeNodes& nodes, const std::vector<CollectionLink>& links)
         const int index = currentIndex(categories, link);
         if (index < 0)
             continue;
-        link.category->DeleteLink(index);
+        if (deleteLink)
+            deleteLink(link.category, index);
+        else
+            link.category->DeleteLink(index);
         ++deleted;
     }
     return deleted;
 }
 
-int ReplaceAddresses(TTovTreeNodes& nodes, const std::vector<LinkChange>& changes)
+int ReplaceAddresses(TTovTreeNodes& nodes, const std::vector<LinkChange>& changes, const AddressChange& putAddress)
 {
     const auto categories = categoriesOf(nodes);
     int replaced = 0;
@@ -107,7 +110,10 @@ int ReplaceAddresses(TTovTreeNodes& nodes, const std::vector<LinkChange>& change
         const int index = currentIndex(categories, change.link);
         if (index < 0 || change.newAddress.empty())
             continue;
-        change.link.category->LinkAddresses().Put(index, change.newAddress);
+        if (putAddress)
+            putAddress(change.link.category, index, change.newAddress);
+        else
+            change.link.category->LinkAddresses().Put(index, change.newAddress);
         ++replaced;
     }
     return replaced;

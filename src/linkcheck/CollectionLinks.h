@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,19 +30,24 @@ struct LinkChange
     std::string newAddress;
 };
 
-// The collection may have changed since the check (the window stays usable meanwhile): a link
-// is changed only where its category is still in the tree under the same path and still holds
-// its address. Both return how many links they changed.
-
 // Brings each link up to date with the collection as it is now: the path of its category,
 // renamed or moved meanwhile, and its place in the category's list. The answer tells for each
 // link whether it is still there (its category still in the tree, its address still in the
 // category's list); one that is not is left as it was.
 std::vector<bool> FollowLinks(const TTovTreeNodes& nodes, std::vector<CollectionLink>& links);
 
-// Deletes each link with its description.
-int DeleteLinks(TTovTreeNodes& nodes, const std::vector<CollectionLink>& links);
-// Puts each change's new address in place of the old one; the description stays.
-int ReplaceAddresses(TTovTreeNodes& nodes, const std::vector<LinkChange>& changes);
+// The collection may have changed since the check (the window stays usable meanwhile): a link
+// is changed only where its category is still in the tree under the same path and still holds
+// its address. Both return how many links they changed.
+
+// Deletes each link with its description; through `deleteLink` when one is given (a command
+// of the document), which must delete link `index` of `category`.
+using LinkDeletion = std::function<void(TTovTreeNode* category, int index)>;
+int DeleteLinks(TTovTreeNodes& nodes, const std::vector<CollectionLink>& links, const LinkDeletion& deleteLink = {});
+// Puts each change's new address in place of the old one; the description stays. Through
+// `putAddress` when one is given, which must do the same.
+using AddressChange = std::function<void(TTovTreeNode* category, int index, const std::string& address)>;
+int ReplaceAddresses(TTovTreeNodes& nodes, const std::vector<LinkChange>& changes,
+                     const AddressChange& putAddress = {});
 
 } // namespace linkcheck

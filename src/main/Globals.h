@@ -2,6 +2,7 @@
 
 #include <string>
 
+class CollectionDocument;
 class TForm1;
 class TDialogWindow;
 
@@ -10,13 +11,23 @@ class TDialogWindow;
 // The application's flag: true while the main window is meant to be on screen; false during
 // start-up and while the window sits in the tray.
 extern bool ShowMainForm;
+// The open collection: every change of it is a command of this document, which keeps its
+// undo history and whether it is modified. It lives as long as the program; the main window
+// puts it on the categories its tree shows.
+CollectionDocument& Document();
 // The collection file in use, a full name or one relative to the program folder; empty while
-// the collection is untitled.
-extern std::string CurrentFile;
+// the collection is untitled: the document's property under the name the windows use.
+extern std::string& CurrentFile;
 // The name an untitled collection shows, and is first offered to be saved as.
 inline constexpr char UntitledFile[] = "Untitled.PLV";
-// Whether the collection holds changes that are not saved yet.
-extern bool Modified;
+// Whether the collection holds changes that are not saved yet: the document's state, read as a
+// flag. Setting it marks the document modified without a step, or clean as it stands.
+struct DocumentModifiedFlag
+{
+    operator bool() const;
+    DocumentModifiedFlag& operator=(bool modified);
+};
+extern DocumentModifiedFlag Modified;
 // The language file in use, relative to the program folder where it lies there.
 extern std::string ChosenLanguageFile;
 

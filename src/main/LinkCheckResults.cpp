@@ -4,6 +4,8 @@
 #include "controls/ModalQuestions.h"
 #include "controls/QtText.h"
 #include "main/Globals.h"
+#include "model/CollectionDocument.h"
+#include "model/DocumentCommands.h"
 #include "main/TForm1.h"
 #include "model/LinkRules.h"
 #include "model/TStringList.h"
@@ -240,7 +242,14 @@ int LinkCheckResults::deleteDeadLinks()
     std::vector<linkcheck::CollectionLink> links;
     for (const Row& row : takeTicked(linkcheck::LinkState::Dead))
         links.push_back(row.link);
-    const int deleted = linkcheck::DeleteLinks(m_form->TreeView->Items(), links);
+    // All of them are one step, which Undo brings back whole.
+    int deleted = 0;
+    {
+        DocumentMacro step(Document(), "StepDeleteDeadLinks");
+        deleted = linkcheck::DeleteLinks(m_form->TreeView->Items(), links, [](TTovTreeNode* category, int index) {
+            Document().Execute(std::make_unique<DeleteLinkCommand>(category, index));
+        });
+    }
     if (deleted > 0)
         collectionChanged();
     m_summary->setText(
@@ -255,7 +264,16 @@ int LinkCheckResults::replaceMovedAddresses()
     std::vector<linkcheck::LinkChange> changes;
     for (const Row& row : takeTicked(linkcheck::LinkState::Moved))
         changes.push_back({row.link, row.result.finalAddress});
-    const int replaced = linkcheck::ReplaceAddresses(m_form->TreeView->Items(), changes);
+    int replaced = 0;
+    {
+        DocumentMacro step(Document(), "StepReplaceMovedAddresses");
+        replaced = linkcheck::ReplaceAddresses(
+            m_form->TreeView->Items(), changes,
+            [](TTovTreeNode* category, int index, const std::string& address) {
+                Document().Execute(std::make_unique<EditLinkCommand>(
+                    category, index, address, std::string(category->LinkDescription(index))));
+            });
+    }
     if (replaced > 0)
         collectionChanged();
     m_summary->setText(
@@ -266,7 +284,6 @@ int LinkCheckResults::replaceMovedAddresses()
 
 void LinkCheckResults::collectionChanged()
 {
-    Modified = true;
     // The link list shows the selected category's links at all times.
     m_form->TreeViewClick(m_form->TreeView);
 }

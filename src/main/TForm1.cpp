@@ -6,6 +6,8 @@
 #include "controls/TIconSet.h"
 #include "controls/TImageList.h"
 #include "main/Globals.h"
+#include "model/CollectionDocument.h"
+#include "model/DocumentCommands.h"
 #include "model/LinkRules.h"
 #include "main/TFindWindow.h"
 #include "platform/Errors.h"
@@ -51,6 +53,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), Icons(new TIconSet(this))
 {
     initResources();
     setupUi(this);
+    // The document works on the categories this window's tree shows, from now until it goes.
+    Document().UseNodes(&TreeView->Items());
     QIcon icon;
     for (const int size : {16, 22, 32, 48, 64, 128, 256})
         icon.addFile(QStringLiteral(":/pictures/pelvor-%1.png").arg(size), QSize(size, size));
@@ -69,6 +73,8 @@ TForm1::~TForm1()
     TreeView->OnDeletion = nullptr;
     delete FindWindow;
     FormDestroy();
+    Document().Unsubscribe(m_documentListener);
+    Document().UseNodes(nullptr);
 }
 
 void TForm1::connectHandlers()
@@ -115,7 +121,7 @@ void TForm1::connectHandlers()
     // shows the new name.
     TreeView->OnEdited = [this](auto, TTovTreeNode* node, std::string& text) {
         if (node && text != node->Text()) {
-            Modified = true;
+            Document().Execute(std::make_unique<RenameCategoryCommand>(node, text));
             if (node == TreeView->Selected())
                 Edit->setText(toQString(text));
         }
@@ -139,6 +145,7 @@ void TForm1::connectHandlers()
     connect(tray_exit, &QAction::triggered, this, ReportErrors([this] { file_exitClick(); }));
     connect(tray_restore, &QAction::triggered, this, ReportErrors([this] { OnRestore(); }));
     connectEditCommands();
+    connectUndoCommands();
     connectFindCommand();
     connectDialogCommands();
     connectExchangeCommands();

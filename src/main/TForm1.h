@@ -29,6 +29,7 @@ class TFindWindow;
 class TIconSet;
 class TImageList;
 class TTovTreeNode;
+struct DocumentNotice;
 struct FileDialogOptions;
 enum class FileDialogMode;
 
@@ -274,6 +275,20 @@ private:
     void connectEditCommands();
     void connectFindCommand();
     bool hasKeyFocusItself() const;
+
+    // Undo and Redo of the document's steps (TForm1Undo.cpp).
+public:
+    void a_undoExecute();
+    void a_redoExecute();
+    QAction* a_undo = nullptr;
+    QAction* a_redo = nullptr;
+
+private:
+    void connectUndoCommands();
+    void applyUndoTexts(const std::string& languagePath);
+    void updateUndoActions();
+    void documentChanged(const DocumentNotice& notice);
+    int m_documentListener = 0;
 
     // Checking links (TForm1LinkCheck.cpp): of the selected category with its sub-categories,
     // or of the whole collection.

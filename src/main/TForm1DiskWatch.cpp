@@ -3,11 +3,14 @@
 #include "controls/ApplicationError.h"
 #include "controls/ModalQuestions.h"
 #include "controls/QtText.h"
+#include "controls/TIconSet.h"
 #include "main/Globals.h"
 #include "main/MenuText.h"
 #include "model/CategoryPath.h"
+#include "model/CollectionDocument.h"
 #include "model/CollectionFile.h"
 #include "model/TTovTreeNodes.h"
+#include "model/TreeUpdateBlock.h"
 #include "platform/FileSystem.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Text.h"
@@ -51,7 +54,8 @@ void TForm1::connectDiskWatch()
 void TForm1::RememberDiskState(const std::string& path)
 {
     m_diskPath = path;
-    m_diskIdentity = platform::IdentifyFile(path);
+    // The document has just taken the identity of what it read or wrote there.
+    m_diskIdentity = Document().BasePath() == path ? Document().BaseIdentity() : platform::IdentifyFile(path);
     m_diskNoticed.reset();
 }
 
@@ -91,7 +95,7 @@ void TForm1::CheckDiskChange()
         return;
     m_checkingDisk = true;
     try {
-        if (!Modified) {
+        if (!Document().Modified()) {
             reloadKeepingPlace();
         } else {
             // Said once for each version on disk, not at every return to the window.
@@ -132,16 +136,32 @@ void TForm1::reloadKeepingPlace()
     }
     const std::string category = CategoryPath(TreeView->Selected());
     const int link = ListView->SelectedLink();
-    loadCurrentFileSilently();
-    if (category.empty())
-        return;
-    for (TTovTreeNode* node = TreeView->Items().GetFirstNode(); node; node = node->GetNext()) {
-        if (CategoryPath(node) != category)
-            continue;
-        TreeView->SetSelected(node);
-        TreeViewClick(TreeView);
-        if (link >= 0)
-            ListView->SetItemIndex(ListView->RowOfLink(link));
-        break;
+    // The reload is a step that Undo takes back: the collection as it was before stays whole.
+    {
+        TreeUpdateBlock block(TreeView->Items());
+        Document().Reload(m_diskPath);
+        for (TTovTreeNode* node = TreeView->Items().GetFirstNode(); node; node = node->GetNext()) {
+            const int index = Icons->IndexOf(node->ImageName());
+            node->SetImageIndex(index);
+            node->SetSelectedIndex(index);
+        }
+        Edit->clear();
     }
+    RememberDiskState(m_diskPath);
+    // What the collection shows now is what the file holds.
+    Document().MarkClean();
+    m_loadIncomplete = false;
+    UpdateTitle();
+    TTovTreeNode* found = nullptr;
+    for (TTovTreeNode* node = TreeView->Items().GetFirstNode(); node && !category.empty(); node = node->GetNext())
+        if (CategoryPath(node) == category) {
+            found = node;
+            break;
+        }
+    if (!found)
+        found = TreeView->Items().GetFirstNode();
+    TreeView->SetSelected(found);
+    TreeViewClick(TreeView);
+    if (found && CategoryPath(found) == category && link >= 0)
+        ListView->SetItemIndex(ListView->RowOfLink(link));
 }

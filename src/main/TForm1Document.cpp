@@ -7,6 +7,7 @@
 #include "main/Globals.h"
 #include "main/MenuText.h"
 #include "model/CollectionFile.h"
+#include "model/CollectionDocument.h"
 #include "model/TreeUpdateBlock.h"
 #include "platform/Errors.h"
 #include "platform/FileSystem.h"
@@ -92,7 +93,7 @@ std::optional<std::string> TForm1::executeFileDialog(TFileDialogMode mode)
 
 bool TForm1::AskSaveChanges()
 {
-    if (!Modified)
+    if (!Document().Modified())
         return true;
     const std::string text =
         platform::JoinText({KeptText("NotSaved"), "\r\n", platform::ProgramRelativeName(CurrentFile), " ?"});
@@ -132,8 +133,9 @@ void TForm1::file_newClick()
     // without a question.
     m_nameConfirmed = false;
     m_loadIncomplete = false;
-    Modified = false;
-    TreeView->Items().Clear();
+    // New clears the undo history: its steps belong to the collection that goes.
+    Document().Clear();
+    Document().MarkClean();
     ListView->Clear();
     sbImage->setIcon(QIcon());
     Edit->clear();
@@ -186,7 +188,7 @@ void TForm1::OpenCurrentFile(QObject* sender)
     {
         TreeUpdateBlock block(TreeView->Items());
         try {
-            loaded = TreeView->LoadFromFile(path);
+            loaded = Document().Load(path);
             if (loaded == LoadResult::NotACollection)
                 showInvalidFormat();
         } catch (const std::exception&) {
@@ -207,7 +209,7 @@ void TForm1::OpenCurrentFile(QObject* sender)
         TreeViewClick(sender);
     }
     UpdateTitle();
-    Modified = false;
+    Document().MarkClean();
     // What was not read in full is never written over without the user choosing it again.
     m_loadIncomplete = failure || loaded == LoadResult::NotACollection;
     m_nameConfirmed = true;
@@ -225,7 +227,7 @@ void TForm1::saveCollection(const std::string& fileName)
     const std::string path = resolvedName(fileName);
     // The new content is written in full and the backup made before the new file takes the old
     // one's place, so a failed save leaves the file and its backup as they were.
-    const std::string backupFailure = SaveToFileWithBackup(TreeView->Items(), path);
+    const std::string backupFailure = Document().Save(path);
     if (!backupFailure.empty())
         showErrorMessage(
             platform::JoinText({formatMessage(KeptText("NoBackup"), path + ".bak"), "\r\n", backupFailure}));
@@ -249,7 +251,6 @@ bool TForm1::saveDocument()
         return false;
     saveCollection(CurrentFile);
     m_nameConfirmed = true;
-    Modified = false;
     return true;
 }
 
@@ -274,7 +275,6 @@ bool TForm1::saveDocumentAs(const std::string& proposed, bool relative)
     }
     m_loadIncomplete = false;
     m_nameConfirmed = true;
-    Modified = false;
     return true;
 }
 

@@ -4,6 +4,8 @@
 #include "controls/ModalQuestions.h"
 #include "controls/QtText.h"
 #include "controls/ShellOpen.h"
+#include "model/CollectionDocument.h"
+#include "model/DocumentCommands.h"
 #include "main/Globals.h"
 #include "main/MenuText.h"
 #include "model/CategoryPath.h"
@@ -86,12 +88,12 @@ void TForm1::a_add_catExecute(QObject*)
     const std::optional<std::string> caption = modalQuestions().inputBox(menuText(a_add_cat), "", "");
     if (!caption)
         return;
-    if (!caption->empty()) {
-        TTovTreeNode* node = TreeView->Items().AddChild(nullptr, *caption);
-        node->SetImageIndex(-1);
-        node->SetSelectedIndex(-1);
+    if (caption->empty()) {
+        // Confirming an empty name counts as a change, though nothing was added to undo.
+        Document().MarkModified();
+        return;
     }
-    Modified = true;
+    Document().Execute(std::make_unique<InsertCategoryCommand>(nullptr, *caption, "", -1));
 }
 
 void TForm1::a_add_subcatExecute(QObject*)
@@ -103,11 +105,8 @@ void TForm1::a_add_subcatExecute(QObject*)
         modalQuestions().inputBox(menuText(a_add_subcat), CategoryPath(parent), "");
     if (!caption || caption->empty())
         return;
-    TTovTreeNode* node = TreeView->Items().AddChild(parent, *caption);
-    node->SetImageIndex(-1);
-    node->SetSelectedIndex(-1);
     // A new category is a change the file does not hold yet; closing must not lose it unasked.
-    Modified = true;
+    Document().Execute(std::make_unique<InsertCategoryCommand>(parent, *caption, "", -1, "StepAddSubcategory"));
 }
 
 void TForm1::a_del_catExecute(QObject*)
@@ -120,9 +119,8 @@ void TForm1::a_del_catExecute(QObject*)
     if (modalQuestions().messageBox(nullptr, KeptText("Confirmation"), question, MessageButtons::YesNo,
                                     MessageIcon::None) == MessageAnswer::No)
         return;
-    TreeView->Items().Delete(node);
     // The file still holds the category and its links until the collection is saved.
-    Modified = true;
+    Document().Execute(std::make_unique<DeleteCategoryCommand>(node));
     // The tree has moved its selection on; the list shows that category's links.
     TreeViewClick(TreeView);
 }
@@ -138,8 +136,7 @@ void TForm1::a_link_delExecute(QObject*)
     if (modalQuestions().messageBox(nullptr, KeptText("Confirmation"), question, MessageButtons::YesNo,
                                     MessageIcon::None) == MessageAnswer::No)
         return;
-    node->DeleteLink(link);
-    Modified = true;
+    Document().Execute(std::make_unique<DeleteLinkCommand>(node, link));
     TreeViewClick(TreeView);
 }
 
@@ -155,10 +152,9 @@ void TForm1::LinkMove(QAction* sender)
     // With equal hints the Move down button of the first row moves up; there is no place there.
     if (to < 0 || to >= node->LinkCount())
         return;
-    node->MoveLink(link, to);
+    Document().Execute(std::make_unique<MoveLinkCommand>(node, link, to));
     TreeViewClick(sender);
     ListView->SetItemIndex(ListView->RowOfLink(to));
-    Modified = true;
 }
 
 void TForm1::a_link_copy2clipExecute(QObject*)
@@ -174,12 +170,9 @@ void TForm1::a_image_clearExecute(QObject*)
     TTovTreeNode* node = TreeView->Selected();
     if (!node)
         return;
-    node->SetImageIndex(-1);
-    node->SetSelectedIndex(-1);
     // Without its name the category stays without an icon once saved and opened again.
-    node->SetImageName("");
+    Document().Execute(std::make_unique<CategoryIconCommand>(node, "", -1, "StepClearIcon"));
     TreeView->viewport()->update();
-    Modified = true;
     sbImage->setIcon(QIcon());
 }
 
@@ -229,11 +222,8 @@ void TForm1::TreeViewEndDrag(QObject*, QWidget*, int x, int y)
         node = node->GetNext();
     if (!node)
         return;
-    const TTovTreeNode* oldParent = dragged->Parent();
-    const int oldIndex = dragged->Index();
-    dragged->MoveTo(TreeView->GetNodeAt(x, y), AttachAddChild);
-    if (dragged->Parent() != oldParent || dragged->Index() != oldIndex)
-        Modified = true;
+    // A drop that leaves the category where it was is no step.
+    Document().Execute(std::make_unique<MoveCategoryCommand>(dragged, TreeView->GetNodeAt(x, y), AttachAddChild));
 }
 
 bool TForm1::FormKeyDown(int key, Qt::KeyboardModifiers shift)
@@ -266,6 +256,18 @@ void TForm1::keyPressEvent(QKeyEvent* event)
     // A key that the tree or the list leaves unhandled comes on to the window too; the
     // commands answer only keys pressed while no control holds the focus.
     if (hasKeyFocusItself() && FormKeyDown(event->key(), event->modifiers())) {
+        event->accept();
+        return;
+    }
+    // Delete in the tree deletes the selected category, in the list the selected link, each
+    // asking first as its menu command does.
+    const QWidget* focus = QApplication::focusWidget();
+    if (event->key() == Qt::Key_Delete && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+        (focus == TreeView || focus == ListView)) {
+        if (focus == TreeView)
+            a_del_catExecute(a_del_cat);
+        else
+            a_link_delExecute(a_link_del);
         event->accept();
         return;
     }

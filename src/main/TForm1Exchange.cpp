@@ -12,6 +12,8 @@
 #include "exchange/Bookmarks.h"
 #include "main/Globals.h"
 #include "main/MenuText.h"
+#include "model/CollectionDocument.h"
+#include "model/DocumentCommands.h"
 #include "model/TreeUpdateBlock.h"
 #include "platform/Errors.h"
 
@@ -73,8 +75,9 @@ void TForm1::file_importClick()
         text, static_cast<long long>(summary.separators + summary.feeds + summary.queries + summary.others));
     if (!summary.unknownEncoding.empty())
         text += "\n" + formatMessage(KeptText("ImportUnknownEncoding"), summary.unknownEncoding);
+    // The tree read in is one step, which Undo takes away whole.
     if (summary.stoppedAtLine == 0) {
-        Modified = true;
+        Document().Execute(std::make_unique<InsertCategoryCommand>(category, "StepImport"));
         modalQuestions().messageBox(nullptr, menuText(file_import), text, MessageButtons::Ok,
                                     MessageIcon::None);
         return;
@@ -88,7 +91,7 @@ void TForm1::file_importClick()
     const MessageAnswer answer = modalQuestions().messageBox(
         nullptr, menuText(file_import), text + "\n" + stopped, MessageButtons::YesNo, MessageIcon::None);
     if (answer == MessageAnswer::Yes) {
-        Modified = true;
+        Document().Execute(std::make_unique<InsertCategoryCommand>(category, "StepImport"));
         return;
     }
     {

@@ -173,6 +173,7 @@ void TForm1::ApplyLanguage(const std::string& path)
     setCaption(tray_settings, caption(options_settings));
     setCaption(tray_restore, text("MPopupRestore"));
     applyLinkCheckTexts(path);
+    applyUndoTexts(path);
 
     applyQtTranslation(text("Locale"));
 

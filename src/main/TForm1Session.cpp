@@ -4,6 +4,7 @@
 #include "controls/QtText.h"
 #include "main/DialogWindow.h"
 #include "main/Globals.h"
+#include "model/CollectionDocument.h"
 #include "main/MenuText.h"
 #include "main/RecoveryCopy.h"
 #include "platform/FileSystem.h"
@@ -103,7 +104,7 @@ void TForm1::WriteStateWithoutQuestion()
     } catch (const std::exception& error) {
         tellTerminal(error);
     }
-    if (!Modified)
+    if (!Document().Modified())
         return;
     try {
         const std::string collection = fullName(CurrentFile);
@@ -169,7 +170,8 @@ void TForm1::OfferRecoveryCopy()
         m_diskPath = diskPath;
         m_diskIdentity = diskIdentity;
         m_loadedRecovery = recovery;
-        Modified = true;
+        // What the copy holds is not in the collection file yet.
+        Document().MarkModified();
         UpdateTitle();
         break;
     }

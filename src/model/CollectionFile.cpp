@@ -37,7 +37,7 @@ LoadResult LoadFromStream(TTovTreeNodes& nodes, std::istream& in)
 
 namespace {
 
-std::string save(const TTovTreeNodes& nodes, const std::string& fileName, bool withBackup)
+template <typename Write> std::string save(const Write& write, const std::string& fileName, bool withBackup)
 {
     platform::SaveFile file(fileName);
     // Beside the file written, so that the backup and the file share one file system. A file
@@ -50,7 +50,7 @@ std::string save(const TTovTreeNodes& nodes, const std::string& fileName, bool w
     if (withBackup && !(emptyFile && platform::KindOfFile(backup) != platform::FileKind::Missing))
         file.SetBackupName(backup);
     try {
-        SaveToStream(nodes, file.Stream());
+        write(file.Stream());
     } catch (const EWriteError&) {
         // The stream stopped at the system's refusal; its reason is the one to show.
         throw EWriteError("Cannot write file " + fileName + ": " + platform::LastSystemError());
@@ -63,12 +63,22 @@ std::string save(const TTovTreeNodes& nodes, const std::string& fileName, bool w
 
 void SaveToFile(const TTovTreeNodes& nodes, const std::string& fileName)
 {
-    save(nodes, fileName, false);
+    save([&nodes](std::ostream& out) { SaveToStream(nodes, out); }, fileName, false);
 }
 
 std::string SaveToFileWithBackup(const TTovTreeNodes& nodes, const std::string& fileName)
 {
-    return save(nodes, fileName, true);
+    return save([&nodes](std::ostream& out) { SaveToStream(nodes, out); }, fileName, true);
+}
+
+std::string SaveBytesWithBackup(const std::string& bytes, const std::string& fileName)
+{
+    return save(
+        [&bytes](std::ostream& out) {
+            if (!out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())))
+                throw EWriteError("Stream write error");
+        },
+        fileName, true);
 }
 
 void SaveToStream(const TTovTreeNodes& nodes, std::ostream& out)

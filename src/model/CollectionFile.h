@@ -30,4 +30,6 @@ void SaveToFile(const TTovTreeNodes& nodes, const std::string& fileName);
 // the save: the result is then the system's reason, empty when the backup was made or none was
 // needed.
 std::string SaveToFileWithBackup(const TTovTreeNodes& nodes, const std::string& fileName);
+// The same for a collection already written to memory (SaveToStream's bytes).
+std::string SaveBytesWithBackup(const std::string& bytes, const std::string& fileName);
 void SaveToStream(const TTovTreeNodes& nodes, std::ostream& out);

@@ -130,6 +130,7 @@ public:
 
 private:
     friend class TTovTreeNodes;
+    friend class TTakenSubtree;
 
     // The caption and image name share one block, made when either is first set: a large
     // collection holds many nodes with neither.

@@ -376,3 +376,145 @@ void TTovTreeNodes::SortTree(const TTVCompare& compare, std::intptr_t data)
     for (TTovTreeNode* node = GetFirstNode(); node; node = node->GetNext())
         sortChildren(node, compare, data);
 }
+
+void TTovTreeNodes::tellAddresses(TTovTreeNode* node, bool added) const
+{
+    const TTovTreeNode* end = node->afterSubtree();
+    // Telling of a very large subtree address by address costs more than the listener's own
+    // rebuild from the whole collection when it next needs it: it is let go instead, so an undo
+    // of the deletion of a million links takes no noticeable time.
+    constexpr std::int64_t kTellAtMost = 100'000;
+    std::int64_t addresses = 0;
+    for (TTovTreeNode* n = node; n && n != end && addresses <= kTellAtMost; n = n->GetNext())
+        addresses += n->m_linkAddresses.Count();
+    if (addresses > kTellAtMost)
+        dropAddressListener();
+    for (TTovTreeNode* n = node; n && n != end; n = n->GetNext()) {
+        if (m_addressHub.Listening())
+            for (const std::string_view address : n->m_linkAddresses) {
+                if (added)
+                    m_addressHub.EntryAdded(address);
+                else
+                    m_addressHub.EntryRemoved(address);
+            }
+        // Out of the collection the lists tell nobody: they are kept, not changed.
+        n->m_linkAddresses.SetListener(added ? &m_addressHub : nullptr);
+    }
+}
+
+TTakenSubtree TTovTreeNodes::TakeOut(TTovTreeNode* node)
+{
+    if (!node || node->m_deleting || node->m_owner != this || !node->m_inTree)
+        return {};
+    resetCache();
+    markDeleting(node);
+    TTovTreeNode* parent = node->m_parent;
+    const int row = node->m_index;
+    if (m_owner) {
+        m_owner->forgetDropTarget(node);
+        if (parent && parent->Count() == 1)
+            m_owner->setNodeState(parent, TNodeState::HasChildren, false);
+        m_owner->beginRemoveNode(node);
+    }
+    tellAddresses(node, false);
+    const int removed = subtreeSize(node);
+    std::unique_ptr<TTovTreeNode> owned = detach(node);
+    m_count -= removed;
+    if (m_owner)
+        m_owner->endRemoveNode(parent, row);
+    std::vector<TTovTreeNode*> order{owned.get()};
+    for (std::size_t i = 0; i < order.size(); ++i)
+        for (const auto& child : order[i]->m_children)
+            order.push_back(child.get());
+    for (TTovTreeNode* n : order) {
+        if (m_owner)
+            m_owner->nodeDeleted(n);
+        n->m_inTree = false;
+    }
+    owned->m_parent = nullptr;
+    resetCache();
+    return TTakenSubtree(std::move(owned));
+}
+
+TTovTreeNode* TTovTreeNodes::PutBack(TTakenSubtree subtree, TTovTreeNode* parent, int row)
+{
+    std::unique_ptr<TTovTreeNode> owned = std::move(subtree.m_node);
+    if (!owned)
+        return nullptr;
+    NodeList& siblings = siblingsOf(parent);
+    row = std::clamp(row, 0, static_cast<int>(siblings.size()));
+    if (m_owner)
+        m_owner->beginInsertNode(parent, row);
+    TTovTreeNode* node = owned.get();
+    attach(std::move(owned), parent, row);
+    const TTovTreeNode* end = node->afterSubtree();
+    int added = 0;
+    for (TTovTreeNode* n = node; n && n != end; n = n->GetNext()) {
+        n->m_deleting = false;
+        n->m_inTree = true;
+        ++added;
+    }
+    m_count += added;
+    tellAddresses(node, true);
+    if (m_owner) {
+        m_owner->endInsertNode(node);
+        if (parent)
+            m_owner->setNodeState(parent, TNodeState::HasChildren, true);
+        for (TTovTreeNode* n = node; n && n != end; n = n->GetNext())
+            if (!n->m_children.empty())
+                m_owner->setNodeState(n, TNodeState::HasChildren, true);
+    }
+    resetCache();
+    return node;
+}
+
+void TTovTreeNodes::MoveNode(TTovTreeNode* node, TTovTreeNode* parent, int row)
+{
+    if (!node || (parent && (parent == node || parent->HasAsParent(node))))
+        return;
+    const NodeList& siblings = siblingsOf(parent);
+    TTovTreeNode* before = nullptr;
+    int seen = 0;
+    for (const auto& sibling : siblings) {
+        if (sibling.get() == node)
+            continue;
+        if (seen++ == row) {
+            before = sibling.get();
+            break;
+        }
+    }
+    if (before)
+        moveNode(node, before, AttachInsert);
+    else if (parent)
+        moveNode(node, parent, AttachAddChild);
+    else
+        moveNode(node, nullptr, AttachAdd);
+}
+
+TTakenSubtree& TTakenSubtree::operator=(TTakenSubtree&& other) noexcept
+{
+    if (this != &other) {
+        free();
+        m_node = std::move(other.m_node);
+    }
+    return *this;
+}
+
+TTakenSubtree::~TTakenSubtree()
+{
+    free();
+}
+
+void TTakenSubtree::free()
+{
+    if (!m_node)
+        return;
+    // Leaves first, without recursion: a deep subtree must not exhaust the stack.
+    std::vector<TTovTreeNode*> order{m_node.get()};
+    for (std::size_t i = 0; i < order.size(); ++i)
+        for (const auto& child : order[i]->m_children)
+            order.push_back(child.get());
+    for (auto it = order.rbegin(); it != order.rend(); ++it)
+        (*it)->m_children.clear();
+    m_node.reset();
+}

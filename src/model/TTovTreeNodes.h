@@ -26,6 +26,27 @@ protected:
     ~TLinkAddressListener() = default;
 };
 
+// A subtree taken out of its collection whole (TTovTreeNodes::TakeOut), kept as it was, links and
+// all, until it is put back where it came from or dropped. Its nodes stay the same objects, so
+// whoever kept a pointer to one finds it again once it is back.
+class TTakenSubtree
+{
+public:
+    TTakenSubtree() = default;
+    TTakenSubtree(TTakenSubtree&&) noexcept = default;
+    TTakenSubtree& operator=(TTakenSubtree&& other) noexcept;
+    ~TTakenSubtree();
+
+    TTovTreeNode* Node() const { return m_node.get(); }
+    explicit operator bool() const { return m_node != nullptr; }
+
+private:
+    friend class TTovTreeNodes;
+    explicit TTakenSubtree(std::unique_ptr<TTovTreeNode> node) : m_node(std::move(node)) {}
+    void free();
+    std::unique_ptr<TTovTreeNode> m_node;
+};
+
 // All categories of the open collection: a forest in tree order (depth-first, pre-order).
 // The absolute index of a node is its position in tree order.
 class TTovTreeNodes
@@ -48,6 +69,18 @@ public:
 
     void Delete(TTovTreeNode* node);
     void Clear();
+
+    // Takes the node with its subtree out, as Delete does for the control and the address
+    // listener, but keeps the nodes: an undo puts them back with PutBack. The cost is that of
+    // the subtree alone. Both tell the address listener of each address, unless the subtree
+    // holds more than 100,000: the listener is then told AddressesDropped instead.
+    TTakenSubtree TakeOut(TTovTreeNode* node);
+    // Puts a subtree taken out of this collection back as child `row` of `parent` (a root for
+    // none); `row` may equal the number of children to append.
+    TTovTreeNode* PutBack(TTakenSubtree subtree, TTovTreeNode* parent, int row);
+    // Puts the node at child `row` of `parent`, `row` counted without the node; a move into
+    // its own subtree does nothing.
+    void MoveNode(TTovTreeNode* node, TTovTreeNode* parent, int row);
 
     TTovTreeNode* GetFirstNode() const;
     // Raises ETreeViewError "Invalid index" outside 0 .. Count - 1.
@@ -98,6 +131,7 @@ private:
     void attach(std::unique_ptr<TTovTreeNode> node, TTovTreeNode* parent, int row);
     void markDeleting(TTovTreeNode* node);
     void destroySubtree(std::unique_ptr<TTovTreeNode> node);
+    void tellAddresses(TTovTreeNode* node, bool added) const;
     void sortChildren(TTovTreeNode* parent, const TTVCompare& compare, std::intptr_t data);
     int defaultCompare(TTovTreeNode* a, TTovTreeNode* b, std::intptr_t data) const;
     void resetCache() const { m_cacheNode = nullptr; }

@@ -40,6 +40,7 @@ std::vector<const char*> allKeys()
     add(language_keys::kFile);
     add(language_keys::kKeptTexts);
     add(language_keys::kLinkCheckTexts);
+    add(language_keys::kUndoTexts);
     add(language_keys::kFindTexts);
     add(language_keys::kMenuCaptions);
     return keys;

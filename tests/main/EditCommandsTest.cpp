@@ -387,18 +387,20 @@ TEST_F(EditCommandsTest, KeysRunTheLinkCommandsOnlyWhileTheWindowItselfHasTheFoc
     EXPECT_EQ(added.count(), 1);
     EXPECT_EQ(modified.count(), 1);
 
-    // In the list the keys are the list's.
+    // In the list Insert is the list's; Delete deletes the selected link, asking first.
     selectLink(web, 1);
     form->ListView->setFocus();
+    questions.answerMessage(MessageAnswer::No);
     QTest::keyClick(form->ListView, Qt::Key_Delete);
     QTest::keyClick(form->ListView, Qt::Key_Insert);
-    EXPECT_TRUE(questions.asked.empty());
+    EXPECT_EQ(questions.asked.size(), 1u);
+    EXPECT_EQ(LinkLines(web).size(), 3u);
     EXPECT_EQ(added.count(), 1);
 
     window->setFocus();
     questions.answerMessage(MessageAnswer::Yes);
     QTest::keyClick(window, Qt::Key_Delete);
-    EXPECT_EQ(questions.asked.size(), 1u);
+    EXPECT_EQ(questions.asked.size(), 2u);
     EXPECT_EQ(LinkLines(web).size(), 2u);
 }
 
