@@ -3,6 +3,7 @@
 #include "platform/Errors.h"
 #include "platform/FileSystem.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -87,7 +88,9 @@ std::string LangValue(std::istream& in, std::string_view key, const std::string&
     }
 }
 
-std::string LangValue(const std::string& fileName, std::string_view key)
+namespace {
+
+void openLanguageFile(const std::string& fileName, std::ifstream& in)
 {
     // Only a regular file is read: a folder has no text, and a device or a pipe (a stored
     // language naming /dev/zero) would never end or never answer.
@@ -98,8 +101,95 @@ std::string LangValue(const std::string& fileName, std::string_view key)
     if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
         throw EInOutError("Cannot read file " + fileName + ": it is not a regular file");
     errno = 0;
-    std::ifstream in(fileName, std::ios::binary);
+    in.open(fileName, std::ios::binary);
     if (!in.is_open())
         throw EInOutError("Cannot open file " + fileName + ": " + systemReason());
+}
+
+} // namespace
+
+std::string LangValue(const std::string& fileName, std::string_view key)
+{
+    std::ifstream in;
+    openLanguageFile(fileName, in);
     return LangValue(in, key, fileName);
+}
+
+LanguageTable::LanguageTable(const std::string& fileName, const std::vector<std::string_view>& keys)
+    : m_fileName(fileName), m_keys(keys.begin(), keys.end())
+{
+    std::ifstream in;
+    openLanguageFile(fileName, in);
+    std::size_t longest = 0;
+    for (const std::string_view key : keys)
+        longest = std::max(longest, key.size());
+    // Each line is read as LangValue reads it: its key is what comes before the first "=", and
+    // only the text of a key asked for, and not found before, is kept.
+    enum class State { Key, Skipping, Collecting };
+    State state = State::Key;
+    std::string key;
+    std::string collected;
+    bool afterCarriageReturn = false;
+    bool firstBlock = true;
+    const auto endLine = [&] {
+        if (state == State::Collecting)
+            m_texts.emplace(key, entryText(collected));
+        state = State::Key;
+        key.clear();
+    };
+    char buffer[kChunk];
+    while (true) {
+        errno = 0;
+        in.read(buffer, kChunk);
+        const auto got = static_cast<std::size_t>(in.gcount());
+        if (in.bad())
+            throw EInOutError("Cannot read file " + fileName + ": " + systemReason());
+        std::size_t i = 0;
+        if (firstBlock && std::string_view(buffer, got).starts_with(kByteOrderMark))
+            i = kByteOrderMark.size();
+        firstBlock = false;
+        for (; i < got; ++i) {
+            const char c = buffer[i];
+            if (afterCarriageReturn) {
+                afterCarriageReturn = false;
+                if (c == kLineFeed)
+                    continue;
+            }
+            if (c == kEndOfData) {
+                endLine();
+                return;
+            }
+            if (c == kCarriageReturn || c == kLineFeed) {
+                endLine();
+                afterCarriageReturn = c == kCarriageReturn;
+                continue;
+            }
+            if (state == State::Collecting) {
+                collected += c;
+            } else if (state == State::Key) {
+                if (c == '=') {
+                    const bool wanted = m_keys.contains(key) && !m_texts.contains(key);
+                    state = wanted ? State::Collecting : State::Skipping;
+                    collected.clear();
+                } else if (key.size() == longest) {
+                    state = State::Skipping;
+                } else {
+                    key += c;
+                }
+            }
+        }
+        if (got < kChunk) {
+            endLine();
+            return;
+        }
+    }
+}
+
+std::string LanguageTable::Value(std::string_view key) const
+{
+    if (const auto found = m_texts.find(key); found != m_texts.end())
+        return found->second;
+    if (m_keys.contains(key))
+        return "NotFound";
+    return LangValue(m_fileName, key);
 }
