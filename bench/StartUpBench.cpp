@@ -18,12 +18,18 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+double cpuSeconds()
+{
+    return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+}
 
 double secondsSince(Clock::time_point start)
 {
@@ -220,8 +226,10 @@ std::string largeHiveText(const std::string& language, std::size_t size)
 void BM_StartUpAndEndWithLargeSettingsFile(benchmark::State& state)
 {
     const std::filesystem::path hive = prepareLargeHive("pelvor-bench-large-registry");
-    const std::string text = largeHiveText("", 25'000'000);
+    // The language the start chooses anyway, as a settings file of some use holds it.
+    const std::string text = largeHiveText("English.LNG", 25'000'000);
     double endSeconds = 0;
+    double endCpuSeconds = 0;
     const std::uint64_t parsesBefore = platform::RegistryHive::Parses();
     for (auto _ : state) {
         std::ofstream(hive, std::ios::binary | std::ios::trunc) << text;
@@ -238,14 +246,18 @@ void BM_StartUpAndEndWithLargeSettingsFile(benchmark::State& state)
             throw std::runtime_error("the window did not show");
         // The end: the close query writes every setting and the window's place.
         start = Clock::now();
+        const double cpuBefore = cpuSeconds();
         bool canClose = false;
         windows.MainForm->FormCloseQuery(canClose);
         endSeconds += secondsSince(start);
+        endCpuSeconds += cpuSeconds() - cpuBefore;
         if (!canClose)
             throw std::runtime_error("the window did not close");
     }
     const auto iterations = static_cast<double>(state.iterations());
     state.counters["end_ms"] = 1000 * endSeconds / iterations;
+    // On a busy machine the processor time tells more than the time on the clock.
+    state.counters["end_cpu_ms"] = 1000 * endCpuSeconds / iterations;
     state.counters["parses_per_run"] =
         static_cast<double>(platform::RegistryHive::Parses() - parsesBefore) / iterations;
     state.counters["hive_MB"] = static_cast<double>(std::filesystem::file_size(hive)) / 1e6;

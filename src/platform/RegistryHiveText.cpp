@@ -71,21 +71,23 @@ bool startsWithNoCase(std::string_view s, std::string_view prefix)
 // escapes a backslash or a quote; leaves `s` behind the closing quote.
 std::string readQuoted(std::string_view& s)
 {
+    // The plain stretches between escapes are taken whole: a large file is mostly such text.
     std::string text;
     std::size_t i = 1;
-    for (; i < s.size() && s[i] != '"'; ++i) {
-        if (s[i] != '\\') {
-            text += s[i];
-            continue;
+    while (true) {
+        const std::size_t special = s.find_first_of("\\\"", i);
+        if (special == std::string_view::npos)
+            throw ParseFailure{"a quote is not closed"};
+        text.append(s.substr(i, special - i));
+        if (s[special] == '"') {
+            s.remove_prefix(special + 1);
+            return text;
         }
-        if (++i == s.size() || (s[i] != '\\' && s[i] != '"'))
+        i = special + 1;
+        if (i == s.size() || (s[i] != '\\' && s[i] != '"'))
             throw ParseFailure{"a backslash in quotes must be followed by \\ or \""};
-        text += s[i];
+        text += s[i++];
     }
-    if (i == s.size())
-        throw ParseFailure{"a quote is not closed"};
-    s.remove_prefix(i + 1);
-    return text;
 }
 
 std::string readHexBytes(std::string_view list)
@@ -274,10 +276,14 @@ private:
 void appendQuoted(std::string& out, std::string_view text)
 {
     out += '"';
-    for (char c : text) {
-        if (c == '\\' || c == '"')
-            out += '\\';
-        out += c;
+    while (!text.empty()) {
+        const std::size_t special = text.find_first_of("\\\"");
+        out.append(text.substr(0, special));
+        if (special == std::string_view::npos)
+            break;
+        out += '\\';
+        out += text[special];
+        text.remove_prefix(special + 1);
     }
     out += '"';
 }

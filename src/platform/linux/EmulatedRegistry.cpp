@@ -148,6 +148,8 @@ bool readRest(int fd, std::string& bytes)
 // and the changes themselves, to be made again on the file's state when they are written.
 struct PendingStore
 {
+    // The state the batch began from, as last read from the file.
+    std::shared_ptr<const RegistryHive> base;
     std::shared_ptr<RegistryHive> working;
     std::vector<std::function<bool(RegistryHive&)>> changes;
 };
@@ -290,8 +292,10 @@ template <typename Change> bool changeHive(RegistryRoot root, Change change)
             return false;
         }
         std::optional<PendingStore>& pending = pendingOf(root);
-        if (!pending)
-            pending = PendingStore{std::make_shared<RegistryHive>(loadHive(root)), {}};
+        if (!pending) {
+            std::shared_ptr<const RegistryHive> base = currentHive(root);
+            pending = PendingStore{base, std::make_shared<RegistryHive>(base->Copy()), {}};
+        }
         if (!change(*pending->working))
             return false;
         pending->changes.emplace_back(std::move(change));
@@ -433,10 +437,16 @@ void RegistryWriteBatch::Commit()
         HiveLock lock(file);
         bool written = false;
         if (lock.Held() && mayChange(file)) {
-            RegistryHive hive = loadHive(root);
-            for (const auto& change : stores[i]->changes)
-                change(hive);
-            written = storeHive(file, hive);
+            const std::shared_ptr<const RegistryHive> now = currentHive(root);
+            if (now == stores[i]->base) {
+                // Nobody wrote the file meanwhile: the batch's state is the one to write.
+                written = storeHive(file, *stores[i]->working);
+            } else {
+                RegistryHive hive = now->Copy();
+                for (const auto& change : stores[i]->changes)
+                    change(hive);
+                written = storeHive(file, hive);
+            }
         } else {
             failureReason() = file + ": " + (lock.Held() ? "it is write-protected" : LastSystemError());
         }
