@@ -2,6 +2,7 @@
 // category's links listed, beside the model-only load of the same file, with their ratio.
 #include "BenchCollection.h"
 #include "app/StartUp.h"
+#include "lang/LanguageKeys.h"
 #include "main/Globals.h"
 #include "main/TForm1.h"
 #include "model/CollectionFile.h"
@@ -17,12 +18,18 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+double cpuSeconds()
+{
+    return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+}
 
 double secondsSince(Clock::time_point start)
 {
@@ -189,8 +196,110 @@ void BM_OneCategoryStartUpToModelRatio(benchmark::State& state)
     state.counters["memory_ratio"] = startUp.peakMegabytes / model.peakMegabytes;
 }
 
+// A settings file of about 25 MB, most of it other programs' keys, written afresh just before
+// each start as another program would: start-up must read it once, and the end must write it
+// once.
+std::filesystem::path prepareLargeHive(const char* name)
+{
+    const auto folder = std::filesystem::temp_directory_path() / name;
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    ::setenv("PELVOR_REGISTRY", folder.c_str(), 1);
+    return folder / "HKEY_CURRENT_USER.reg";
+}
+
+std::string largeHiveText(const std::string& language, std::size_t size)
+{
+    std::string text = "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Orbent\\Pelvor]\n\"LastFile\"=\"\"\n"
+                       "\"Language\"=\"" +
+                       language + "\"\n\n";
+    const std::string filler(200, 'x');
+    for (int key = 0; text.size() < size; ++key) {
+        text += "[HKEY_CURRENT_USER\\Software\\Other\\Key" + std::to_string(key) + "]\n";
+        for (int value = 0; value < 10; ++value)
+            text += "\"Value" + std::to_string(value) + "\"=\"" + filler + "\"\n";
+        text += '\n';
+    }
+    return text;
+}
+
+void BM_StartUpAndEndWithLargeSettingsFile(benchmark::State& state)
+{
+    const std::filesystem::path hive = prepareLargeHive("pelvor-bench-large-registry");
+    // The language the start chooses anyway, as a settings file of some use holds it.
+    const std::string text = largeHiveText("English.LNG", 25'000'000);
+    double endSeconds = 0;
+    double endCpuSeconds = 0;
+    const std::uint64_t parsesBefore = platform::RegistryHive::Parses();
+    for (auto _ : state) {
+        std::ofstream(hive, std::ios::binary | std::ios::trunc) << text;
+        ShowMainForm = false;
+        CurrentFile.clear();
+        ChosenLanguageFile.clear();
+        Modified = false;
+        TProgramWindows windows;
+        auto start = Clock::now();
+        StartUp(nullptr, windows, PELVOR_PROGRAM_DIR, {});
+        QApplication::processEvents();
+        state.SetIterationTime(secondsSince(start));
+        if (!windows.MainForm->isVisible())
+            throw std::runtime_error("the window did not show");
+        // The end: the close query writes every setting and the window's place.
+        start = Clock::now();
+        const double cpuBefore = cpuSeconds();
+        bool canClose = false;
+        windows.MainForm->FormCloseQuery(canClose);
+        endSeconds += secondsSince(start);
+        endCpuSeconds += cpuSeconds() - cpuBefore;
+        if (!canClose)
+            throw std::runtime_error("the window did not close");
+    }
+    const auto iterations = static_cast<double>(state.iterations());
+    state.counters["end_ms"] = 1000 * endSeconds / iterations;
+    // On a busy machine the processor time tells more than the time on the clock.
+    state.counters["end_cpu_ms"] = 1000 * endCpuSeconds / iterations;
+    state.counters["parses_per_run"] =
+        static_cast<double>(platform::RegistryHive::Parses() - parsesBefore) / iterations;
+    state.counters["hive_MB"] = static_cast<double>(std::filesystem::file_size(hive)) / 1e6;
+}
+
+// A language file of about 30 MB named by the settings, its entries after a long run of other
+// lines: the window must read it once, not once for every text.
+void BM_StartUpWithLargeLanguageFile(benchmark::State& state)
+{
+    const auto languageFile = std::filesystem::temp_directory_path() / "pelvor-bench-large-language.lng";
+    {
+        std::ofstream out(languageFile, std::ios::binary | std::ios::trunc);
+        const std::string filler = "; " + std::string(100, '-') + "\r\n";
+        for (std::size_t written = 0; written < 30'000'000; written += filler.size())
+            out << filler;
+        for (const std::string_view key : language_keys::AllKeys())
+            out << key << "=\"" << key << " text\"\r\n";
+    }
+    const std::filesystem::path hive = prepareLargeHive("pelvor-bench-language-registry");
+    std::ofstream(hive, std::ios::binary | std::ios::trunc) << largeHiveText(languageFile.string(), 0);
+    for (auto _ : state) {
+        ShowMainForm = false;
+        CurrentFile.clear();
+        ChosenLanguageFile.clear();
+        TProgramWindows windows;
+        const auto start = Clock::now();
+        StartUp(nullptr, windows, PELVOR_PROGRAM_DIR, {});
+        QApplication::processEvents();
+        state.SetIterationTime(secondsSince(start));
+        if (!windows.MainForm->isVisible() || windows.MainForm->KeptText("NotSaved") != "NotSaved text")
+            throw std::runtime_error("the window did not show in the language of the file");
+    }
+    state.counters["language_MB"] = static_cast<double>(std::filesystem::file_size(languageFile)) / 1e6;
+}
+
 } // namespace
 
 BENCHMARK(BM_OneCategoryStartUpToModelRatio)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartUpWithDeepSettingsFile)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartUpAndEndWithLargeSettingsFile)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartUpWithLargeLanguageFile)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartUpToModelRatio)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -19,6 +19,8 @@ namespace {
 constexpr quint32 kMagic = 0x504C5631; // "PLV1"
 // A file name is never longer; anything bigger is no request of ours.
 constexpr int kLongestRequest = 64 * 1024;
+// On the wire, a Show whose name names no file to open.
+constexpr quint8 kShowNotAFile = 3;
 constexpr char kDone = 'Y';
 constexpr char kRefused = 'N';
 // A copy that holds the lock but does not listen yet is still starting.
@@ -29,8 +31,10 @@ QByteArray encode(const InstanceRequest& request)
 {
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
-    out << kMagic << static_cast<quint8>(request.kind)
-        << QByteArray(request.file.data(), static_cast<qsizetype>(request.file.size()));
+    const bool notAFile = request.kind == InstanceRequest::Kind::Show && !request.notAFile.empty();
+    const std::string& name = notAFile ? request.notAFile : request.file;
+    out << kMagic << (notAFile ? kShowNotAFile : static_cast<quint8>(request.kind))
+        << QByteArray(name.data(), static_cast<qsizetype>(name.size()));
     return bytes;
 }
 
@@ -107,14 +111,19 @@ void SingleInstance::read(QLocalSocket* socket)
         return;
     disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
     const bool known = kind == static_cast<quint8>(InstanceRequest::Kind::Show) ||
-                       kind == static_cast<quint8>(InstanceRequest::Kind::Quit);
+                       kind == static_cast<quint8>(InstanceRequest::Kind::Quit) || kind == kShowNotAFile;
     if (magic != kMagic || !known) {
         socket->abort();
         return;
     }
     InstanceRequest request;
-    request.kind = static_cast<InstanceRequest::Kind>(kind);
-    request.file = file.toStdString();
+    if (kind == kShowNotAFile) {
+        request.kind = InstanceRequest::Kind::Show;
+        request.notAFile = file.toStdString();
+    } else {
+        request.kind = static_cast<InstanceRequest::Kind>(kind);
+        request.file = file.toStdString();
+    }
     // The later start need not wait while this copy asks its questions.
     if (request.kind == InstanceRequest::Kind::Show)
         answer(socket, true);
@@ -218,8 +227,12 @@ std::optional<int> HandToRunningCopy(SingleInstance& instance, const std::vector
         std::filesystem::path file(argument);
         if (file.is_relative())
             file = std::filesystem::path(startFolder) / file;
-        if (platform::FileExists(file.string()))
+        // A name that is no file to open is handed over too: the running copy says why, as a
+        // first start would.
+        if (platform::KindOfFile(file.string()) == platform::FileKind::Regular)
             request.file = file.lexically_normal().string();
+        else
+            request.notAFile = file.lexically_normal().string();
     }
     if (instance.Hand(request))
         return 0;

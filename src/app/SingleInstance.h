@@ -20,6 +20,9 @@ struct InstanceRequest
     Kind kind = Kind::Show;
     // With Show: a collection file to open, a full name; empty to only show the window.
     std::string file;
+    // With Show: a name given that names no file to open (missing, a folder), a full name; the
+    // window comes back and says why, as a first start does.
+    std::string notAFile;
 };
 
 // One copy of the program per user and display. The first start holds a lock and listens on a

@@ -9,6 +9,7 @@
 #include "platform/Errors.h"
 #include "platform/FileSystem.h"
 #include "platform/ProgramFolder.h"
+#include "platform/Registry.h"
 #include "platform/Text.h"
 #include "settings/SettingsKey.h"
 #include "settings/SettingsStore.h"
@@ -48,6 +49,43 @@ void openAtStart()
         Form1->OpenCurrentFile(nullptr);
     } catch (const std::exception& failure) {
         TApplication::ShowException(failure);
+        // A folder or a device is no collection to come back to: it is not kept as the last
+        // file, which would bring the same error at every start.
+        const std::string path = CurrentFile.empty() || std::filesystem::path(CurrentFile).is_absolute()
+                                     ? CurrentFile
+                                     : platform::ProgramFolder() + CurrentFile;
+        const platform::FileKind kind = platform::KindOfFile(path);
+        if (kind == platform::FileKind::Folder || kind == platform::FileKind::Other) {
+            CurrentFile.clear();
+            Form1->UpdateTitle();
+        }
+    }
+}
+
+// A settings file with a line that cannot be read is made readable, keeping the file as it was
+// beside it; nothing of the settings that could be read is lost.
+std::vector<platform::RegistryRepair> repairRegistry()
+{
+    std::vector<platform::RegistryRepair> repairs;
+    for (const platform::RegistryRoot root :
+         {platform::RegistryRoot::CurrentUser, platform::RegistryRoot::LocalMachine,
+          platform::RegistryRoot::ClassesRoot})
+        if (std::optional<platform::RegistryRepair> repair = platform::RepairRegistryStore(root))
+            repairs.push_back(std::move(*repair));
+    return repairs;
+}
+
+// Said once, when the damaged file has just been set aside.
+void tellRepairs(const std::vector<platform::RegistryRepair>& repairs)
+{
+    constexpr std::size_t kLinesShown = 10;
+    for (const platform::RegistryRepair& repair : repairs) {
+        std::string text = platform::JoinText({Form1->KeptText("SettingsLinesLeftOut"), "\r\n", repair.keptAs});
+        for (std::size_t i = 0; i < repair.leftOut.size() && i < kLinesShown; ++i)
+            text += "\r\n" + repair.leftOut[i];
+        if (repair.leftOut.size() > kLinesShown)
+            text += "\r\n(+" + std::to_string(repair.leftOut.size() - kLinesShown) + ")";
+        modalQuestions().messageBox(nullptr, "Кламбир v1.4", text, MessageButtons::Ok, MessageIcon::Error);
     }
 }
 
@@ -65,6 +103,7 @@ std::optional<int> StartUp(TApplication* application, TProgramWindows& windows,
         throw EInOutError("Cannot change to the folder " + platform::ProgramFolder() + ": " +
                           error.message());
 
+    const std::vector<platform::RegistryRepair> repairs = repairRegistry();
     const std::string argument = argumentFrom(arguments, startFolder);
     // Anything of that name is taken, so that a folder or a pipe is reported rather than passed
     // over.
@@ -87,6 +126,7 @@ std::optional<int> StartUp(TApplication* application, TProgramWindows& windows,
         application->MainForm = Form1;
     // The dialog fills its icon chooser from the icons the main window has just loaded.
     windows.DialogForm = std::make_unique<TForm2>();
+    tellRepairs(repairs);
 
     if (normalRun) {
         windows.DialogForm->LoadSettings(std::move(failures));

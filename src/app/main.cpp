@@ -62,7 +62,7 @@ int main(int argc, char** argv)
     instance.SetHandler([](const InstanceRequest& request) {
         if (request.kind == InstanceRequest::Kind::Quit)
             return Form1->EndOnRequest();
-        showOnRequest(request.file);
+        showOnRequest(request.file.empty() ? request.notAFile : request.file);
         return true;
     });
     // The desktop session's end is a close like any other, and the session waits for the

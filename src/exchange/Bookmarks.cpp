@@ -61,7 +61,8 @@ ImportSummary ImportBookmarks(const std::string& fileName, TTovTreeNodes& nodes,
     if (!std::filesystem::is_directory(fileName, error))
         in.open(fileName, std::ios::binary);
     if (!in.is_open())
-        throw EFOpenError(formatMessage("Cannot open file %s", fileName));
+        throw EFOpenError(formatMessage("Cannot open file %s", fileName) + ": " +
+                          platform::WhyNotReadable(fileName));
     std::string bytes;
     in.seekg(0, std::ios::end);
     const std::streamoff size = in.tellg();

@@ -3,10 +3,12 @@
 #include "platform/Errors.h"
 #include "platform/FileSystem.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 namespace {
 
@@ -28,20 +30,29 @@ std::string systemReason()
     return errno != 0 ? platform::LastSystemError() : std::string("the data could not be read");
 }
 
-} // namespace
-
-std::string LangValue(std::istream& in, std::string_view key, const std::string& fileName)
+// Reads the file's lines "key=text" as every reader of language files does: a line's key is
+// what comes before its first "=", lines end at CR, LF or CR LF, a byte order mark in front is
+// skipped, and a Ctrl-Z byte ends the data. Only the text of a line whose key `wants` (no longer
+// than `longest`) is kept and handed to `take`, which tells whether to stop; every other line is
+// passed over byte by byte, so a file of one endless line costs no memory unless it is an entry
+// asked for.
+void scanEntries(std::istream& in, const std::string& fileName, std::size_t longest,
+                 const std::function<bool(const std::string&)>& wants,
+                 const std::function<bool(const std::string&, std::string)>& take)
 {
-    // Only a line that begins with "key=" is kept; every other line is passed over byte by byte,
-    // so a file of one endless line costs no memory unless it is the entry itself.
-    enum class State { Matching, Skipping, Collecting };
-    std::string prefix(key);
-    prefix += '=';
-    State state = State::Matching;
-    std::size_t matched = 0;
+    enum class State { Key, Skipping, Collecting };
+    State state = State::Key;
+    std::string key;
+    std::string collected;
     bool afterCarriageReturn = false;
     bool firstBlock = true;
-    std::string collected;
+    // True when the reading is to stop.
+    const auto endLine = [&] {
+        const bool stop = state == State::Collecting && take(key, entryText(collected));
+        state = State::Key;
+        key.clear();
+        return stop;
+    };
     char buffer[kChunk];
     while (true) {
         errno = 0;
@@ -50,7 +61,6 @@ std::string LangValue(std::istream& in, std::string_view key, const std::string&
         if (in.bad())
             throw EInOutError("Cannot read file " + fileName + ": " + systemReason());
         std::size_t i = 0;
-        // A byte order mark in front, as editors write UTF-8, is no part of the first line.
         if (firstBlock && std::string_view(buffer, got).starts_with(kByteOrderMark))
             i = kByteOrderMark.size();
         firstBlock = false;
@@ -61,33 +71,53 @@ std::string LangValue(std::istream& in, std::string_view key, const std::string&
                 if (c == kLineFeed)
                     continue;
             }
-            if (c == kEndOfData)
-                return state == State::Collecting ? entryText(collected) : "NotFound";
-            // Files written on Windows end lines in CR LF, older ones in CR, files written on
-            // Linux in LF: each ends a line.
+            if (c == kEndOfData) {
+                endLine();
+                return;
+            }
             if (c == kCarriageReturn || c == kLineFeed) {
-                if (state == State::Collecting)
-                    return entryText(collected);
-                state = State::Matching;
-                matched = 0;
+                if (endLine())
+                    return;
                 afterCarriageReturn = c == kCarriageReturn;
                 continue;
             }
             if (state == State::Collecting) {
                 collected += c;
-            } else if (state == State::Matching) {
-                if (c != prefix[matched])
+            } else if (state == State::Key) {
+                if (c == '=') {
+                    state = wants(key) ? State::Collecting : State::Skipping;
+                    collected.clear();
+                } else if (key.size() == longest) {
                     state = State::Skipping;
-                else if (++matched == prefix.size())
-                    state = State::Collecting;
+                } else {
+                    key += c;
+                }
             }
         }
-        if (got < kChunk)
-            return state == State::Collecting ? entryText(collected) : "NotFound";
+        if (got < kChunk) {
+            endLine();
+            return;
+        }
     }
 }
 
-std::string LangValue(const std::string& fileName, std::string_view key)
+} // namespace
+
+std::string LangValue(std::istream& in, std::string_view key, const std::string& fileName)
+{
+    std::string result = "NotFound";
+    scanEntries(
+        in, fileName, key.size(), [key](const std::string& found) { return found == key; },
+        [&result](const std::string&, std::string text) {
+            result = std::move(text);
+            return true;
+        });
+    return result;
+}
+
+namespace {
+
+void openLanguageFile(const std::string& fileName, std::ifstream& in)
 {
     // Only a regular file is read: a folder has no text, and a device or a pipe (a stored
     // language naming /dev/zero) would never end or never answer.
@@ -98,8 +128,42 @@ std::string LangValue(const std::string& fileName, std::string_view key)
     if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
         throw EInOutError("Cannot read file " + fileName + ": it is not a regular file");
     errno = 0;
-    std::ifstream in(fileName, std::ios::binary);
+    in.open(fileName, std::ios::binary);
     if (!in.is_open())
         throw EInOutError("Cannot open file " + fileName + ": " + systemReason());
+}
+
+} // namespace
+
+std::string LangValue(const std::string& fileName, std::string_view key)
+{
+    std::ifstream in;
+    openLanguageFile(fileName, in);
     return LangValue(in, key, fileName);
+}
+
+LanguageTable::LanguageTable(const std::string& fileName, const std::vector<std::string_view>& keys)
+    : m_fileName(fileName), m_keys(keys.begin(), keys.end())
+{
+    std::ifstream in;
+    openLanguageFile(fileName, in);
+    std::size_t longest = 0;
+    for (const std::string_view key : keys)
+        longest = std::max(longest, key.size());
+    scanEntries(
+        in, fileName, longest,
+        [this](const std::string& key) { return m_keys.contains(key) && !m_texts.contains(key); },
+        [this](const std::string& key, std::string text) {
+            m_texts.emplace(key, std::move(text));
+            return false;
+        });
+}
+
+std::string LanguageTable::Value(std::string_view key) const
+{
+    if (const auto found = m_texts.find(key); found != m_texts.end())
+        return found->second;
+    if (m_keys.contains(key))
+        return "NotFound";
+    return LangValue(m_fileName, key);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <string_view>
+#include <vector>
 
 // Every key the program reads from a language file, in one place: the main window applies
 // them, and the tests check the shipped files and write their own from the same lists.
@@ -11,7 +13,7 @@ namespace language_keys {
 inline constexpr std::array<const char*, 2> kFile = {"Language", "Locale"};
 
 // Texts kept for the other windows and messages, in the order they are looked up.
-inline constexpr std::array<const char*, 51> kKeptTexts = {"Cancel",
+inline constexpr std::array<const char*, 57> kKeptTexts = {"Cancel",
                                                            "Apply",
                                                            "URL",
                                                            "Description",
@@ -61,7 +63,13 @@ inline constexpr std::array<const char*, 51> kKeptTexts = {"Cancel",
                                                            "ChangedOnDiskUnsaved",
                                                            "RecoveryFound",
                                                            "FirstCategory",
-                                                           "InvalidMask"};
+                                                           "InvalidMask",
+                                                           "RecoveryDates",
+                                                           "RecoveryBaseChanged",
+                                                           "DiskVersionUnreadable",
+                                                           "CollectionBeingWritten",
+                                                           "SettingsLinesLeftOut",
+                                                           "LanguageFallback"};
 
 // The texts of the link check's windows, kept with the others.
 inline constexpr std::array<const char*, 23> kLinkCheckTexts = {
@@ -132,5 +140,19 @@ inline constexpr std::array<const char*, 30> kMenuCaptions = {"MFile",
                                                               "MHelpManual",
                                                               "MHelpAbout",
                                                               "MPopupRestore"};
+
+// Every key above, for reading a file's texts in one pass.
+inline std::vector<std::string_view> AllKeys()
+{
+    std::vector<std::string_view> keys;
+    for (const auto& list : {std::vector<const char*>(kFile.begin(), kFile.end()),
+                             std::vector<const char*>(kKeptTexts.begin(), kKeptTexts.end()),
+                             std::vector<const char*>(kLinkCheckTexts.begin(), kLinkCheckTexts.end()),
+                             std::vector<const char*>(kFindTexts.begin(), kFindTexts.end()),
+                             std::vector<const char*>(kUndoTexts.begin(), kUndoTexts.end()),
+                             std::vector<const char*>(kMenuCaptions.begin(), kMenuCaptions.end())})
+        keys.insert(keys.end(), list.begin(), list.end());
+    return keys;
+}
 
 } // namespace language_keys

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+class LanguageTable;
 class LinkCheckProgress;
 class LinkCheckResults;
 class QKeyEvent;
@@ -100,6 +101,9 @@ public:
     void SaveSettingsAtExit();
     // The recovery copy this collection would have; empty where there is none to be had.
     std::string RecoveryFile() const;
+    // Where its recovery copy may be: beside it, then in the user's data folder (where the copy
+    // goes when the collection's folder takes no new file).
+    std::vector<std::string> RecoveryFiles() const;
     // After the collection was written to `path`.
     void CollectionSaved(const std::string& path);
     // At start: offers the recovery copy of the collection when there is one.
@@ -126,6 +130,9 @@ public:
     std::string LanguageDisplayName(int index) const;
     void ApplyLanguage(const std::string& path);
     void LangClick(QAction* sender);
+    // The language shown when the stored one cannot be read: the shipped one of the desktop's
+    // language ("ru"), else English, else the first other one; -1 when there is none.
+    int FallbackLanguage(const std::string& desktopLanguage) const;
     // The text kept for `key` by the last language applied; empty before the first.
     const std::string& KeptText(std::string_view key) const;
 
@@ -212,15 +219,30 @@ private:
     std::optional<CopiedText> readCopiedText() const;
     void leaveClipboardChain();
 
+    // Writes the recovery copy and the version of the file it was made from; raises on failure.
+    void writeRecoveryCopy(const std::string& target);
     void connectDiskWatch();
     void loadCurrentFileSilently();
     // The box shown after reading a file that is no collection.
     static void showInvalidFormat();
-    void reloadKeepingPlace();
+    // Loads the version on disk again, keeping the selected category and link; why it cannot
+    // be shown when it does not read as a whole collection (nothing is then changed).
+    std::optional<std::string> reloadKeepingPlace();
+    void noticeDiskBeingWritten();
+    // "Save elsewhere" of the question about a file changed on disk.
+    void saveElsewhere();
 
     std::string m_diskPath;
     std::optional<platform::FileIdentity> m_diskIdentity;
     std::optional<platform::FileIdentity> m_diskNoticed;
+    // The version on disk last found not to read as a whole collection, and whether the user
+    // was told of it.
+    struct UnreadableDiskVersion
+    {
+        std::optional<platform::FileIdentity> identity;
+        bool told = false;
+    };
+    std::optional<UnreadableDiskVersion> m_diskUnreadable;
     bool m_checkingDisk = false;
     bool m_sessionEnding = false;
     std::string m_loadedRecovery;
@@ -285,7 +307,7 @@ public:
 
 private:
     void connectUndoCommands();
-    void applyUndoTexts(const std::string& languagePath);
+    void applyUndoTexts(const LanguageTable& language);
     void updateUndoActions();
     void documentChanged(const DocumentNotice& notice);
     int m_documentListener = 0;
@@ -305,7 +327,7 @@ public:
 
 private:
     void connectLinkCheckCommands();
-    void applyLinkCheckTexts(const std::string& languagePath);
+    void applyLinkCheckTexts(const LanguageTable& language);
     void updateLinkCheckActions();
     void startLinkCheck(TTovTreeNode* category);
     QPointer<LinkCheckProgress> m_linkCheckProgress;

@@ -6,6 +6,7 @@
 #include "controls/TIconSet.h"
 #include "main/Globals.h"
 #include "main/MenuText.h"
+#include "main/RecoveryCopy.h"
 #include "model/CategoryPath.h"
 #include "model/CollectionDocument.h"
 #include "model/CollectionFile.h"
@@ -14,6 +15,7 @@
 #include "platform/FileSystem.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Text.h"
+#include "settings/SettingsKey.h"
 #include "settings/TovTools.h"
 
 #include <QApplication>
@@ -21,6 +23,7 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <utility>
 
 namespace {
 
@@ -68,21 +71,37 @@ bool TForm1::ConfirmSaveOverDisk(const std::string& path)
         return true;
     const std::string text =
         platform::JoinText({KeptText("ChangedOnDisk"), "\r\n", platform::ProgramRelativeName(CurrentFile)});
-    const int choice = modalQuestions().choiceBox(menuText(file_save), text,
-                                                  {KeptText("ReplaceOnDisk"), KeptText("OpenDiskVersion"),
-                                                   KeptText("SaveElsewhere"), KeptText("Cancel")});
-    switch (choice) {
-    case 0:
-        return true;
-    case 1:
-        reloadKeepingPlace();
-        return false;
-    case 2:
-        file_saveasClick();
-        return false;
-    default:
-        return false;
+    while (true) {
+        const int choice = modalQuestions().choiceBox(menuText(file_save), text,
+                                                      {KeptText("ReplaceOnDisk"), KeptText("OpenDiskVersion"),
+                                                       KeptText("SaveElsewhere"), KeptText("Cancel")});
+        switch (choice) {
+        case 0:
+            return true;
+        case 1:
+            // A version that cannot be read is not shown: the user is told why and chooses again.
+            if (const std::optional<std::string> problem = reloadKeepingPlace()) {
+                modalQuestions().messageBox(this, menuText(file_save),
+                                            platform::JoinText({KeptText("DiskVersionUnreadable"), "\r\n", *problem}),
+                                            MessageButtons::Ok, MessageIcon::Error);
+                continue;
+            }
+            return false;
+        case 2:
+            saveElsewhere();
+            return false;
+        default:
+            return false;
+        }
     }
+}
+
+void TForm1::saveElsewhere()
+{
+    // Never the changed file's own name: that is the file the user chose not to replace.
+    if (!saveDocumentAs(FreeNumberedFileName(fullName(CurrentFile)), false))
+        return;
+    WriteUserString(SettingsKey, "LastFile", CurrentFile);
 }
 
 void TForm1::CheckDiskChange()
@@ -96,7 +115,10 @@ void TForm1::CheckDiskChange()
     m_checkingDisk = true;
     try {
         if (!Document().Modified()) {
-            reloadKeepingPlace();
+            if (reloadKeepingPlace())
+                noticeDiskBeingWritten();
+            else
+                m_diskUnreadable.reset();
         } else {
             // Said once for each version on disk, not at every return to the window.
             const std::optional<platform::FileIdentity> now = platform::IdentifyFile(m_diskPath);
@@ -115,13 +137,31 @@ void TForm1::CheckDiskChange()
     m_checkingDisk = false;
 }
 
+void TForm1::noticeDiskBeingWritten()
+{
+    // A file that does not read as a whole collection is taken as one another program is still
+    // writing: what is shown stays, and the next return looks again. Only a file that stays so
+    // until then is worth a word, and one word only.
+    const std::optional<platform::FileIdentity> now = platform::IdentifyFile(m_diskPath);
+    if (!m_diskUnreadable || m_diskUnreadable->identity != now) {
+        m_diskUnreadable = UnreadableDiskVersion{now, false};
+        return;
+    }
+    if (std::exchange(m_diskUnreadable->told, true))
+        return;
+    modalQuestions().messageBox(this, menuText(file_open),
+                                platform::JoinText({KeptText("CollectionBeingWritten"), "\r\n",
+                                                    platform::ProgramRelativeName(CurrentFile)}),
+                                MessageButtons::Ok, MessageIcon::None);
+}
+
 void TForm1::loadCurrentFileSilently()
 {
     // The start-up form of Open: CurrentFile as it stands, asking nothing.
     OpenCurrentFile(nullptr);
 }
 
-void TForm1::reloadKeepingPlace()
+std::optional<std::string> TForm1::reloadKeepingPlace()
 {
     {
         // A file that a sync service is still writing is read again at the next look rather
@@ -129,9 +169,9 @@ void TForm1::reloadKeepingPlace()
         TTovTreeNodes probe;
         try {
             if (LoadFromFile(probe, m_diskPath) == LoadResult::NotACollection)
-                showInvalidFormat();
-        } catch (const std::exception&) {
-            return;
+                return platform::JoinText({KeptText("CollectionBeingWritten"), "\r\n", m_diskPath});
+        } catch (const std::exception& failure) {
+            return std::string(failure.what());
         }
     }
     const std::string category = CategoryPath(TreeView->Selected());
@@ -164,4 +204,5 @@ void TForm1::reloadKeepingPlace()
     TreeViewClick(TreeView);
     if (found && CategoryPath(found) == category && link >= 0)
         ListView->SetItemIndex(ListView->RowOfLink(link));
+    return std::nullopt;
 }

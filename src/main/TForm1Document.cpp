@@ -12,6 +12,7 @@
 #include "platform/Errors.h"
 #include "platform/FileSystem.h"
 #include "platform/ProgramFolder.h"
+#include "platform/Registry.h"
 #include "platform/Text.h"
 #include "settings/SettingsKey.h"
 #include "settings/TovTools.h"
@@ -298,8 +299,10 @@ void TForm1::FormCloseQuery(bool& canClose)
     // Settings that cannot be stored (a write-protected or unreadable settings file) are
     // reported once, and the program still ends.
     try {
+        platform::RegistryWriteBatch batch;
         SaveSettingsAtExit();
         SavePlacement();
+        batch.Commit();
     } catch (const EPelvorError& error) {
         showErrorMessage(error.what());
     }

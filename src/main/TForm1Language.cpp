@@ -1,12 +1,14 @@
 #include "main/TForm1.h"
 
 #include "controls/ApplicationError.h"
+#include "controls/ModalQuestions.h"
 #include "controls/QtText.h"
 #include "lang/LangValue.h"
 #include "lang/LanguageKeys.h"
 #include "main/Globals.h"
 #include "main/TFindWindow.h"
 #include "model/LinkRules.h"
+#include "platform/Errors.h"
 #include "platform/ProgramFolder.h"
 #include "settings/SettingsKey.h"
 #include "settings/TovTools.h"
@@ -76,15 +78,55 @@ void TForm1::chooseStartLanguage()
         item->setCheckable(true);
         connect(item, &QAction::triggered, this, ReportErrors([this, item] { LangClick(item); }));
         LanguageMenuItems[static_cast<std::size_t>(i)] = item;
-        if (LanguageFileName(i) == ChosenLanguageFile)
-            LangClick(item);
         options_language->addAction(item);
     }
-    if (ChosenLanguageFile.empty() && count > 0)
-        LangClick(LanguageMenuItems.front());
-    // A stored language that matched no entry is applied from its own path.
-    if (!ChosenLanguageFile.empty())
-        ApplyLanguage(ChosenLanguageFile);
+    try {
+        bool matched = false;
+        for (int i = 0; i < count; ++i) {
+            if (LanguageFileName(i) == ChosenLanguageFile) {
+                LangClick(LanguageMenuItems[static_cast<std::size_t>(i)]);
+                matched = true;
+            }
+        }
+        if (ChosenLanguageFile.empty() && count > 0)
+            LangClick(LanguageMenuItems.front());
+        // A stored language that matched no entry is applied from its own path.
+        else if (!ChosenLanguageFile.empty() && !matched)
+            ApplyLanguage(ChosenLanguageFile);
+    } catch (const std::exception& failure) {
+        // A program without texts has no menus to choose another language from: a shipped one
+        // takes the place of the stored one, which stays chosen until the user chooses again.
+        const int fallback = FallbackLanguage(QLocale::system().name().left(2).toStdString());
+        if (fallback < 0)
+            throw;
+        const std::string why = failure.what();
+        LangClick(LanguageMenuItems[static_cast<std::size_t>(fallback)]);
+        modalQuestions().messageBox(
+            nullptr, "Кламбир v1.4",
+            formatMessage(KeptText("LanguageFallback"), LanguageDisplayName(fallback)) + "\r\n" + why,
+            MessageButtons::Ok, MessageIcon::Error);
+    }
+}
+
+int TForm1::FallbackLanguage(const std::string& desktopLanguage) const
+{
+    // The locale a file names, read only where the language is needed.
+    const auto locale = [this](int i) {
+        try {
+            return LangValue(platform::ProgramFolder() + LanguageFileName(i), "Locale");
+        } catch (const std::exception&) {
+            return std::string();
+        }
+    };
+    const int count = static_cast<int>(LanguageList.size());
+    for (const std::string& wanted : {desktopLanguage, std::string("en")})
+        for (int i = 0; i < count; ++i)
+            if (!wanted.empty() && LanguageFileName(i) != ChosenLanguageFile && locale(i) == wanted)
+                return i;
+    for (int i = 0; i < count; ++i)
+        if (LanguageFileName(i) != ChosenLanguageFile)
+            return i;
+    return -1;
 }
 
 void TForm1::LangClick(QAction* sender)
@@ -116,13 +158,23 @@ void TForm1::LangClick(QAction* sender)
         throw;
     }
     showChecks([&applied](std::size_t i) { return static_cast<bool>(applied[i]); });
-    if (UserKeyExists(SettingsKey))
+    // Written only when it changed: a large settings file is not written again for nothing.
+    if (!UserKeyExists(SettingsKey))
+        return;
+    std::optional<std::string> stored;
+    try {
+        stored = ReadUserString(SettingsKey, "Language");
+    } catch (const EPelvorError&) {
+        // A value of another type is replaced.
+    }
+    if (stored != ChosenLanguageFile)
         WriteUserString(SettingsKey, "Language", ChosenLanguageFile);
 }
 
 void TForm1::ApplyLanguage(const std::string& path)
 {
-    const auto text = [&path](const char* key) { return LangValue(path, key); };
+    const LanguageTable table(path, language_keys::AllKeys());
+    const auto text = [&table](const char* key) { return table.Value(key); };
 
     for (const char* key : language_keys::kKeptTexts) {
         m_keptTexts[key] = text(key);
@@ -172,8 +224,8 @@ void TForm1::ApplyLanguage(const std::string& path)
     setCaption(tray_exit, caption(file_exit));
     setCaption(tray_settings, caption(options_settings));
     setCaption(tray_restore, text("MPopupRestore"));
-    applyLinkCheckTexts(path);
-    applyUndoTexts(path);
+    applyLinkCheckTexts(table);
+    applyUndoTexts(table);
 
     applyQtTranslation(text("Locale"));
 

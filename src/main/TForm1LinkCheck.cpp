@@ -26,12 +26,12 @@ void TForm1::connectLinkCheckCommands()
     connect(a_links_checkall, &QAction::triggered, this, ReportErrors([this] { a_links_checkallExecute(); }));
 }
 
-void TForm1::applyLinkCheckTexts(const std::string& languagePath)
+void TForm1::applyLinkCheckTexts(const LanguageTable& language)
 {
     for (const char* key : language_keys::kLinkCheckTexts)
-        m_keptTexts[key] = LangValue(languagePath, key);
-    a_links_check->setText(toQString(LangValue(languagePath, "MEditCheckLinks")));
-    a_links_checkall->setText(toQString(LangValue(languagePath, "MEditCheckAllLinks")));
+        m_keptTexts[key] = language.Value(key);
+    a_links_check->setText(toQString(language.Value("MEditCheckLinks")));
+    a_links_checkall->setText(toQString(language.Value("MEditCheckAllLinks")));
 }
 
 void TForm1::updateLinkCheckActions()

@@ -33,10 +33,10 @@ void TForm1::connectUndoCommands()
     updateUndoActions();
 }
 
-void TForm1::applyUndoTexts(const std::string& languagePath)
+void TForm1::applyUndoTexts(const LanguageTable& language)
 {
     for (const char* key : language_keys::kUndoTexts)
-        m_keptTexts[key] = LangValue(languagePath, key);
+        m_keptTexts[key] = language.Value(key);
     updateUndoActions();
 }
 

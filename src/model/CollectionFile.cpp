@@ -17,7 +17,8 @@ LoadResult LoadFromFile(TTovTreeNodes& nodes, const std::string& fileName)
     if (!std::filesystem::is_directory(fileName, error))
         in.open(fileName, std::ios::binary);
     if (!in.is_open())
-        throw EFOpenError(formatMessage("Cannot open file %s", fileName));
+        throw EFOpenError(formatMessage("Cannot open file %s", fileName) + ": " +
+                          platform::WhyNotReadable(fileName));
     return TTovTreeStrings(nodes).LoadTreeFromStream(in, fileName);
 }
 

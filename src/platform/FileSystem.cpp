@@ -2,6 +2,9 @@
 #include "platform/FileSystem.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 namespace platform {
@@ -79,6 +82,24 @@ std::string NotAFileReason(FileKind kind)
     default:
         return {};
     }
+}
+
+std::string WhyNotReadable(const std::string& path)
+{
+    // A named pipe is never opened here: that would wait for a writer.
+    const FileKind kind = KindOfFile(path);
+    if (kind == FileKind::Folder || kind == FileKind::Other)
+        return NotAFileReason(kind);
+    std::error_code error;
+    (void)std::filesystem::status(path, error);
+    if (error)
+        return error.message();
+    errno = 0;
+    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+        std::fclose(file);
+        return "the data could not be read";
+    }
+    return errno != 0 ? std::string(std::strerror(errno)) : std::string("the file could not be opened");
 }
 
 bool LinkOrCopyFile(const std::string& from, const std::string& to, std::string& reason)

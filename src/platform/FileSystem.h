@@ -29,6 +29,10 @@ FileKind KindOfFile(const std::string& path);
 // regular file (a device, a named pipe or a socket)"; empty for a regular or missing file.
 std::string NotAFileReason(FileKind kind);
 
+// Why a file cannot be opened for reading, as the system tells it: "it is a folder", "No such
+// file or directory", "Too many levels of symbolic links", "Permission denied".
+std::string WhyNotReadable(const std::string& path);
+
 // Makes `to` hold what `from` holds without touching `from`: a hard link where the file system
 // allows one, otherwise a copy; `to` is replaced. False, with the system's reason in `reason`,
 // when neither works.

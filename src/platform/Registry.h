@@ -68,4 +68,46 @@ public:
 // Gives nothing when the key is missing (and not to be created) or cannot be opened or created.
 std::unique_ptr<RegistryKey> OpenRegistryKey(RegistryRoot root, std::string_view path, bool create);
 
+// While an object of this class lives, the changes this thread makes to the registry are made
+// at once as far as every reader of this thread sees them, and written to the stores when it
+// ends: each store's file once, rather than once for each change (on a system whose registry is
+// no file of the program's, each change is made at once as always). The changes are made again,
+// under the store's lock, on what the store holds by then, so the changes of other programs
+// made meanwhile stay. Batches inside a batch are part of it.
+class RegistryWriteBatch
+{
+public:
+    RegistryWriteBatch();
+    // Writes what Commit has not written; a failure is then not reported.
+    ~RegistryWriteBatch();
+    RegistryWriteBatch(const RegistryWriteBatch&) = delete;
+    RegistryWriteBatch& operator=(const RegistryWriteBatch&) = delete;
+
+    // Writes the changes; raises ERegistryError naming each store's file that could not be
+    // written and why (the other stores are written).
+    void Commit();
+
+private:
+    bool m_outermost;
+};
+
+// Why the last change of this thread was refused when its store could not be written: the
+// store's file and the system's reason; empty when the registry gave no reason (a missing key).
+std::string RegistryFailure();
+
+// A registry store's file with lines that cannot be read (a line edited by hand) is made
+// readable again: the file as it was is kept beside it, "<file>.damaged" (or "<file>.damaged.2"
+// and on where that name holds another file), and the file then holds every key and value that
+// could be read. What happened, for the user to be told once; nothing when the file reads as a
+// whole, is missing, or cannot be repaired (it is left as it was, and its reading raises as
+// before). A system whose registry is no file of the program's never needs this.
+struct RegistryRepair
+{
+    std::string file;
+    std::string keptAs;
+    // "line 7: <reason>", one for each line left out.
+    std::vector<std::string> leftOut;
+};
+std::optional<RegistryRepair> RepairRegistryStore(RegistryRoot root);
+
 } // namespace platform

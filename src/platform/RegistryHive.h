@@ -80,6 +80,12 @@ public:
     // Reads REGEDIT4 text; raises ERegistryError naming `fileName` and the line when the text
     // cannot be read as a file of this root.
     static RegistryHive Parse(std::string_view text, RegistryRoot root, const std::string& fileName);
+    // Reads what can be read of a text damaged in places: a line that cannot be read, and the
+    // values of a [key] line that cannot, are left out and described in `leftOut` ("line 7:
+    // <reason>"). A text that does not begin with REGEDIT4 is no registry file and raises as
+    // Parse does.
+    static RegistryHive ParseKeepingWhatReads(std::string_view text, RegistryRoot root,
+                                              const std::string& fileName, std::vector<std::string>& leftOut);
     // How many texts Parse has read while the program runs; a store that reads its files again
     // only when they change keeps this low.
     static std::uint64_t Parses();
@@ -89,6 +95,9 @@ public:
     static std::optional<std::vector<std::string_view>> SplitKeyPath(std::string_view path);
 
 private:
+    static RegistryHive parse(std::string_view text, RegistryRoot root, const std::string& fileName,
+                              std::vector<std::string>* leftOut);
+
     RegistryRoot m_root;
     Key m_rootKey;
 };

@@ -71,21 +71,23 @@ bool startsWithNoCase(std::string_view s, std::string_view prefix)
 // escapes a backslash or a quote; leaves `s` behind the closing quote.
 std::string readQuoted(std::string_view& s)
 {
+    // The plain stretches between escapes are taken whole: a large file is mostly such text.
     std::string text;
     std::size_t i = 1;
-    for (; i < s.size() && s[i] != '"'; ++i) {
-        if (s[i] != '\\') {
-            text += s[i];
-            continue;
+    while (true) {
+        const std::size_t special = s.find_first_of("\\\"", i);
+        if (special == std::string_view::npos)
+            throw ParseFailure{"a quote is not closed"};
+        text.append(s.substr(i, special - i));
+        if (s[special] == '"') {
+            s.remove_prefix(special + 1);
+            return text;
         }
-        if (++i == s.size() || (s[i] != '\\' && s[i] != '"'))
+        i = special + 1;
+        if (i == s.size() || (s[i] != '\\' && s[i] != '"'))
             throw ParseFailure{"a backslash in quotes must be followed by \\ or \""};
-        text += s[i];
+        text += s[i++];
     }
-    if (i == s.size())
-        throw ParseFailure{"a quote is not closed"};
-    s.remove_prefix(i + 1);
-    return text;
 }
 
 std::string readHexBytes(std::string_view list)
@@ -143,9 +145,15 @@ RegistryValue readData(std::string_view data)
 class HiveReader
 {
 public:
-    HiveReader(RegistryHive& hive, std::string_view text) : m_hive(hive), m_text(text) {}
+    // With `leftOut`, a line that cannot be read (and the values of a key that cannot) is
+    // passed over and described there; without, it ends the reading.
+    HiveReader(RegistryHive& hive, std::string_view text, std::vector<std::string>* leftOut = nullptr)
+        : m_hive(hive), m_text(text), m_leftOut(leftOut)
+    {
+    }
 
-    // Reads every line; on failure, `Line()` is the line at fault.
+    // Reads every line; on failure, `Line()` is the line at fault. A text that does not begin
+    // with the header is no registry file at all and always fails.
     void Read()
     {
         bool sawHeader = false;
@@ -157,12 +165,17 @@ public:
                 if (line != kHeader)
                     throw ParseFailure{"the file does not begin with REGEDIT4"};
                 sawHeader = true;
-            } else if (line.front() == '[') {
-                readSection(line);
-            } else if (line.front() == '"' || line.front() == '@') {
-                readValue(line);
-            } else {
-                throw ParseFailure{"the line is neither a [key] nor a value"};
+                continue;
+            }
+            const std::size_t lineNumber = m_lineNumber;
+            try {
+                readLine(line);
+            } catch (const ParseFailure& failure) {
+                if (!m_leftOut)
+                    throw;
+                if (line.front() == '[')
+                    m_keyLeftOut = true;
+                m_leftOut->push_back("line " + std::to_string(lineNumber) + ": " + failure.reason);
             }
         }
     }
@@ -170,6 +183,21 @@ public:
     std::size_t Line() const { return m_lineNumber; }
 
 private:
+    void readLine(std::string_view line)
+    {
+        if (line.front() == '[') {
+            m_key = nullptr;
+            m_keyLeftOut = false;
+            readSection(line);
+        } else if (line.front() == '"' || line.front() == '@') {
+            if (m_keyLeftOut)
+                throw ParseFailure{"the value belongs to a key that was left out"};
+            readValue(line);
+        } else {
+            throw ParseFailure{"the line is neither a [key] nor a value"};
+        }
+    }
+
     bool nextLine()
     {
         if (m_position >= m_text.size())
@@ -241,15 +269,21 @@ private:
     std::size_t m_position = 0;
     std::size_t m_lineNumber = 0;
     RegistryHive::Key* m_key = nullptr;
+    std::vector<std::string>* m_leftOut;
+    bool m_keyLeftOut = false;
 };
 
 void appendQuoted(std::string& out, std::string_view text)
 {
     out += '"';
-    for (char c : text) {
-        if (c == '\\' || c == '"')
-            out += '\\';
-        out += c;
+    while (!text.empty()) {
+        const std::size_t special = text.find_first_of("\\\"");
+        out.append(text.substr(0, special));
+        if (special == std::string_view::npos)
+            break;
+        out += '\\';
+        out += text[special];
+        text.remove_prefix(special + 1);
     }
     out += '"';
 }
@@ -334,13 +368,26 @@ std::uint64_t RegistryHive::Parses()
 
 RegistryHive RegistryHive::Parse(std::string_view text, RegistryRoot root, const std::string& fileName)
 {
+    return parse(text, root, fileName, nullptr);
+}
+
+RegistryHive RegistryHive::ParseKeepingWhatReads(std::string_view text, RegistryRoot root,
+                                                 const std::string& fileName,
+                                                 std::vector<std::string>& leftOut)
+{
+    return parse(text, root, fileName, &leftOut);
+}
+
+RegistryHive RegistryHive::parse(std::string_view text, RegistryRoot root, const std::string& fileName,
+                                 std::vector<std::string>* leftOut)
+{
     ++parseCount;
     // Many editors save UTF-8 text with a byte order mark in front.
     constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
     if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark)
         text.remove_prefix(kByteOrderMark.size());
     RegistryHive hive(root);
-    HiveReader reader(hive, text);
+    HiveReader reader(hive, text, leftOut);
     try {
         reader.Read();
     } catch (const ParseFailure& failure) {

@@ -1,6 +1,7 @@
 #include "settings/SettingsStore.h"
 
 #include "platform/Errors.h"
+#include "platform/Registry.h"
 #include "settings/SettingsKey.h"
 #include "settings/TovTools.h"
 
@@ -86,6 +87,9 @@ std::string ReadStoredText(const std::string& name, std::vector<std::string>& fa
 
 void WriteSettings(const SettingsToSave& settings)
 {
+    // One write of the settings file for all of them; a failure part-way still writes the
+    // values before it.
+    platform::RegistryWriteBatch batch;
     if (!UserKeyExists(SettingsKey))
         CreateUserKey(SettingsKey);
     for (SettingsFlag flag : kWriteOrder)
@@ -93,6 +97,7 @@ void WriteSettings(const SettingsToSave& settings)
     WriteUserString(SettingsKey, SettingsMaskName, settings.mask);
     WriteUserString(SettingsKey, "Language", settings.language);
     WriteUserString(SettingsKey, "LastFile", settings.lastFile);
+    batch.Commit();
 }
 
 std::vector<std::string> SplitFileMasks(const std::string& mask)
@@ -145,6 +150,7 @@ std::optional<TWindowPlacement> ReadWindowPlacement()
 
 void WriteWindowPlacement(const TWindowPlacement& placement)
 {
+    platform::RegistryWriteBatch batch;
     if (!UserKeyExists(SettingsKey))
         CreateUserKey(SettingsKey);
     WriteUserInteger(SettingsKey, WindowLeftName, placement.left);
@@ -153,4 +159,5 @@ void WriteWindowPlacement(const TWindowPlacement& placement)
     WriteUserInteger(SettingsKey, WindowHeightName, placement.height);
     WriteUserFlag(SettingsKey, WindowMaximizedName, placement.maximized);
     WriteUserInteger(SettingsKey, SplitterPositionName, placement.splitter);
+    batch.Commit();
 }

@@ -38,8 +38,13 @@ void writeValue(RegistryRoot root, const std::string& key, const std::string& na
                 const RegistryValue& value, bool create)
 {
     const auto opened = OpenRegistryKey(root, key, create);
-    if (!opened || !opened->WriteValue(name, value))
+    if (opened && opened->WriteValue(name, value))
+        return;
+    // Where the store's file refused the change, the file and the reason are named.
+    const std::string reason = platform::RegistryFailure();
+    if (reason.empty())
         fail(kFailedToSet, name);
+    throw ERegistryError(formatMessage(kFailedToSet, name) + ": " + reason);
 }
 
 std::optional<RegistryValue> readValue(RegistryRoot root, const std::string& key, const std::string& name)

@@ -26,13 +26,27 @@ void writeJsonString(std::ostream& out, std::string_view bytes)
     for (const char ch : platform::ToUtf8(bytes)) {
         const auto c = static_cast<unsigned char>(ch);
         switch (c) {
-        case '"': out << "\\\""; break;
-        case '\\': out << "\\\\"; break;
-        case '\b': out << "\\b"; break;
-        case '\f': out << "\\f"; break;
-        case '\n': out << "\\n"; break;
-        case '\r': out << "\\r"; break;
-        case '\t': out << "\\t"; break;
+        case '"':
+            out << "\\\"";
+            break;
+        case '\\':
+            out << "\\\\";
+            break;
+        case '\b':
+            out << "\\b";
+            break;
+        case '\f':
+            out << "\\f";
+            break;
+        case '\n':
+            out << "\\n";
+            break;
+        case '\r':
+            out << "\\r";
+            break;
+        case '\t':
+            out << "\\t";
+            break;
         default:
             if (c < 0x20) {
                 char escaped[8];
@@ -101,6 +115,13 @@ int RunPlvTool(const std::vector<std::string>& arguments, std::ostream& out, std
     if (!known) {
         err << kUsage << FindUsage() << ExchangeUsage() << CheckLinksUsage();
         return 2;
+    }
+    if (command == "copy") {
+        if (const auto refused = RefusedOutput(arguments[1], arguments[2],
+                                               CollectionOutput("the collection being copied", "the copy"))) {
+            err << "plvtool: " << *refused << '\n';
+            return 1;
+        }
     }
     try {
         TTovTreeNodes nodes;

@@ -8,24 +8,32 @@
 #include "platform/Errors.h"
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <ostream>
 
 namespace {
 
-// Why the import may not write its collection to `output`, or nothing when it may: the bookmark
-// file itself, or another file that holds something other than a collection, is never
-// replaced.
-std::optional<std::string> importTargetRefused(const std::string& input, const std::string& output)
+// A bookmark file of the format is one that reads as such; any other file (a notes file, a
+// web page, a bookmark file of the other format) is someone's work that an export must not
+// replace.
+OutputRule bookmarkOutput(exchange::BookmarkFormat format)
 {
-    std::error_code error;
-    if (std::filesystem::equivalent(input, output, error))
-        return output + " is the bookmark file being imported; name another file for the collection";
-    if (!std::filesystem::is_regular_file(output, error) || std::filesystem::file_size(output, error) == 0 ||
-        HasCollectionMagic(output))
-        return std::nullopt;
-    return output +
-           " exists and is not a collection; it is not replaced (remove it first, or name another file)";
+    const bool xbel = format == exchange::BookmarkFormat::Xbel;
+    return {"the collection being exported", "the bookmarks",
+            xbel ? "an XBEL bookmark file" : "an HTML bookmark file", [format](const std::string& file) {
+                std::ifstream in(file, std::ios::binary);
+                const std::string bytes((std::istreambuf_iterator<char>(in)),
+                                        std::istreambuf_iterator<char>());
+                TTovTreeNodes scratch;
+                try {
+                    exchange::ImportBookmarksFromMemory(bytes, format, scratch, nullptr, file);
+                } catch (const EPelvorError&) {
+                    return false;
+                }
+                return static_cast<bool>(in) || in.eof();
+            }};
 }
 
 const char* stopText(exchange::ImportSummary::Stop stop)
@@ -75,7 +83,9 @@ int RunExchangeCommand(const std::vector<std::string>& arguments, std::ostream& 
     try {
         TTovTreeNodes nodes;
         if (command == "import") {
-            if (const auto refused = importTargetRefused(files[0], files[1])) {
+            if (const auto refused =
+                    RefusedOutput(files[0], files[1],
+                                  CollectionOutput("the bookmark file being imported", "the collection"))) {
                 err << "plvtool: " << *refused << '\n';
                 return 1;
             }
@@ -91,6 +101,10 @@ int RunExchangeCommand(const std::vector<std::string>& arguments, std::ostream& 
                 out << "the file is damaged: stopped at line " << s.stoppedAtLine << " (" << stopText(s.stop)
                     << "); what came before was imported\n";
         } else {
+            if (const auto refused = RefusedOutput(files[0], files[1], bookmarkOutput(*format))) {
+                err << "plvtool: " << *refused << '\n';
+                return 1;
+            }
             LoadCollection(nodes, files[0]);
             exchange::ExportBookmarks(nodes, files[1], format);
             out << "exported " << nodes.Count() << " categories, " << CountLinks(nodes) << " links\n";

@@ -2,6 +2,7 @@
 #include "app/StartUp.h"
 #include "dialog/TForm2.h"
 #include "main/MainWindowFixture.h"
+#include "main/RecoveryCopy.h"
 #include "model/CollectionFile.h"
 #include "settings/SettingsKey.h"
 #include "settings/TovTools.h"
@@ -9,8 +10,10 @@
 
 #include <QCoreApplication>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 
 using testing_support::ReadFile;
@@ -121,6 +124,17 @@ TEST_F(SessionEndTest, EndingWithNobodyToAskKeepsUnsavedChangesBesideTheCollecti
     EXPECT_EQ(written.Count(), 2);
 }
 
+// A signal is an orderly end too: the window's place and size are written with the settings.
+TEST_F(SessionEndTest, EndingWithNobodyToAskWritesTheWindowsPlace)
+{
+    startNormally();
+    Form1->setGeometry(110, 120, 700, 400);
+    ASSERT_FALSE(UserValueExists(SettingsKey, "WindowWidth"));
+    Form1->EndWithoutQuestion();
+    EXPECT_EQ(ReadUserInteger(SettingsKey, "WindowWidth"), Form1->geometry().width());
+    EXPECT_EQ(ReadUserInteger(SettingsKey, "WindowLeft"), Form1->geometry().left());
+}
+
 // The answers to the offer of a recovery copy at start.
 struct OfferAnswer
 {
@@ -178,6 +192,105 @@ TEST_F(SessionEndTest, AnUntitledCollectionIsKeptInTheDataFolder)
     std::filesystem::remove(std::filesystem::path(data) / "pelvor" / "Untitled.unsaved.plv");
 }
 
+TEST_F(SessionEndTest, ACopyThatCannotGoBesideTheCollectionGoesToTheDataFolderAndIsOffered)
+{
+    startNormally();
+    changeHere();
+    // The collection's folder takes no file of the copy's name.
+    std::filesystem::create_directory(recovery());
+    Form1->WriteStateWithoutQuestion();
+    const std::vector<std::string> places = Form1->RecoveryFiles();
+    ASSERT_EQ(places.size(), 2u);
+    const std::string kept = places[1];
+    EXPECT_EQ(std::filesystem::path(kept).parent_path(),
+              std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "pelvor");
+    ASSERT_TRUE(std::filesystem::is_regular_file(kept));
+    EXPECT_TRUE(std::filesystem::is_directory(recovery()));
+
+    questions.answerMessage(MessageAnswer::Yes);
+    startAgain();
+    ASSERT_EQ(questions.messages().size(), 1u);
+    EXPECT_NE(questions.messages()[0].find(kept), std::string::npos) << questions.messages()[0];
+    EXPECT_EQ(captions(), (std::vector<std::string>{"Saved", "Unsaved"}));
+    // The file is as the copy's base left it: the save asks nothing, and the copy has served.
+    Form1->file_saveClick();
+    EXPECT_EQ(questions.asked.size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(kept));
+    EXPECT_FALSE(std::filesystem::exists(RecoveryBaseFileName(kept)));
+}
+
+TEST(RecoveryNames, TwoCollectionsNeverShareACopyInTheDataFolder)
+{
+    const std::string data = "/home/anna/.local/share/pelvor";
+    const std::string a = DataFolderRecoveryFileName("/home/anna/links.plv", data);
+    EXPECT_EQ(a, data + "/%2Fhome%2Fanna%2Flinks.unsaved.plv");
+    EXPECT_NE(a, DataFolderRecoveryFileName("/home/anna/work/links.plv", data));
+    EXPECT_NE(DataFolderRecoveryFileName("/a%2Fb.plv", data), DataFolderRecoveryFileName("/a/b.plv", data));
+    const std::string longFolder = "/home/anna/" + std::string(300, 'x');
+    const std::string first = DataFolderRecoveryFileName(longFolder + "1/links.plv", data);
+    const std::string second = DataFolderRecoveryFileName(longFolder + "2/links.plv", data);
+    EXPECT_NE(first, second);
+    EXPECT_LE(std::filesystem::path(first).filename().string().size(), 250u);
+    EXPECT_EQ(DataFolderRecoveryFileName("", data), "");
+    for (const std::optional<platform::FileIdentity>& base :
+         {std::optional<platform::FileIdentity>(), std::optional(platform::FileIdentity{12, -3, 1ULL << 63})})
+        EXPECT_EQ(ParseRecoveryBase(FormatRecoveryBase(base)),
+                  std::optional<std::optional<platform::FileIdentity>>(base));
+    EXPECT_EQ(ParseRecoveryBase("12 x"), std::nullopt);
+}
+
+// The copy's base is the version of the file it was made from: a save over a file changed since
+// then asks, whether another program changed it before the end or the user saved meanwhile.
+TEST_F(SessionEndTest, ACopyTakenUpAfterTheFileChangedAsksBeforeItIsSavedOverIt)
+{
+    startNormally();
+    changeHere();
+    TTovTreeNodes theirs;
+    theirs.AddChild(nullptr, "Theirs");
+    SaveToFile(theirs, programFile("links.plv"));
+    const std::string theirBytes = ReadFile(programFile("links.plv"));
+    Form1->EndWithoutQuestion();
+
+    questions.answerMessage(MessageAnswer::Yes);
+    startAgain();
+    ASSERT_EQ(questions.messages().size(), 1u);
+    EXPECT_NE(questions.messages()[0].find("RecoveryDates (en)"), std::string::npos);
+    EXPECT_NE(questions.messages()[0].find("RecoveryBaseChanged (en)"), std::string::npos);
+    EXPECT_EQ(captions(), (std::vector<std::string>{"Saved", "Unsaved"}));
+    questions.answerChoice(3);
+    Form1->file_saveClick();
+    ASSERT_EQ(questions.asked.size(), 2u);
+    EXPECT_EQ(questions.asked[1].kind, ScriptedQuestions::Kind::Choice);
+    EXPECT_EQ(ReadFile(programFile("links.plv")), theirBytes);
+    EXPECT_TRUE(std::filesystem::exists(recovery()));
+}
+
+TEST_F(SessionEndTest, ACopyKeptForLaterIsOfferedAsOlderOnceTheCollectionWasSaved)
+{
+    startNormally();
+    changeHere();
+    Form1->WriteStateWithoutQuestion();
+    questions.answerMessage(MessageAnswer::Cancel);
+    startAgain();
+    EXPECT_EQ(questions.messages()[0].find("RecoveryBaseChanged (en)"), std::string::npos);
+    // Changes of the version on disk, saved as usual.
+    Form1->TreeView->Items().AddChild(nullptr, "Later");
+    Modified = true;
+    Form1->file_saveClick();
+    ASSERT_TRUE(std::filesystem::exists(recovery()));
+
+    questions.answerMessage(MessageAnswer::Yes);
+    startAgain();
+    ASSERT_EQ(questions.messages().size(), 2u);
+    EXPECT_NE(questions.messages()[1].find("RecoveryBaseChanged (en)"), std::string::npos);
+    questions.answerChoice(3);
+    Form1->file_saveClick();
+    EXPECT_EQ(questions.asked.back().kind, ScriptedQuestions::Kind::Choice);
+    TTovTreeNodes onDisk;
+    LoadFromFile(onDisk, programFile("links.plv"));
+    EXPECT_EQ(onDisk.GetFirstNode()->GetNextSibling()->Text(), "Later");
+}
+
 TEST_F(SessionEndTest, SessionEndAndALaterStartsRemovalAskAsACloseDoes)
 {
     startNormally();
@@ -210,6 +323,31 @@ TEST_F(SessionEndTest, ALaterStartsFileOpensAfterTheUnsavedChangesQuestion)
     EXPECT_EQ(captions(), (std::vector<std::string>{"Other"}));
     EXPECT_EQ(CurrentFile, programFile("other.plv"));
     EXPECT_EQ(ReadUserString(SettingsKey, "LastFile"), programFile("other.plv"));
+    EXPECT_TRUE(Form1->isVisible());
+}
+
+// A later start's name that is missing or a folder is told as a first start tells it; the
+// collection shown, its unsaved changes and the last file stay as they were.
+TEST_F(SessionEndTest, ALaterStartsNameThatIsNoFileIsToldAndChangesNothing)
+{
+    startNormally();
+    changeHere();
+    std::filesystem::create_directory(programFile("folder.plv"));
+    const std::pair<std::string, std::string> names[] = {
+        {programFile("folder.plv"), "it is a folder"},
+        {programFile("missing.plv"), std::strerror(ENOENT)},
+    };
+    for (const auto& [name, reason] : names) {
+        questions.answerMessage(MessageAnswer::Ok);
+        Form1->ShowOnRequest(name);
+        EXPECT_EQ(questions.asked.back().text, "Cannot open file " + name + ": " + reason);
+        EXPECT_EQ(questions.asked.back().icon, MessageIcon::Error);
+    }
+    EXPECT_EQ(questions.asked.size(), 2u) << "no question about the unsaved changes";
+    EXPECT_EQ(captions(), (std::vector<std::string>{"Saved", "Unsaved"}));
+    EXPECT_TRUE(Modified);
+    EXPECT_EQ(CurrentFile, "links.plv");
+    EXPECT_EQ(ReadUserString(SettingsKey, "LastFile"), "links.plv");
     EXPECT_TRUE(Form1->isVisible());
 }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <memory>
@@ -89,6 +90,21 @@ TEST_F(SingleInstanceTest, ALaterStartHandsItsFileOverAndEnds)
     EXPECT_EQ(startLater({"missing.plv"}), 0);
     ASSERT_TRUE(waitForRequests(2));
     EXPECT_EQ(received[1].file, "");
+}
+
+TEST_F(SingleInstanceTest, ANameThatIsNoFileIsHandedOverToBeTold)
+{
+    TempDir start;
+    std::filesystem::create_directory(start.file("folder.plv"));
+    EXPECT_EQ(startLater({"folder.plv"}, start.path().string()), 0);
+    EXPECT_EQ(startLater({"missing.plv"}, start.path().string()), 0);
+    ASSERT_TRUE(waitForRequests(2));
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(received[i].kind, InstanceRequest::Kind::Show);
+        EXPECT_EQ(received[i].file, "");
+    }
+    EXPECT_EQ(received[0].notAFile, start.file("folder.plv"));
+    EXPECT_EQ(received[1].notAFile, start.file("missing.plv"));
 }
 
 TEST_F(SingleInstanceTest, RequestsThatComeDuringStartUpWaitForIt)

@@ -212,3 +212,53 @@ TEST_F(StartUpTest, SettingsFileSavedWithAByteOrderMarkIsRead)
     EXPECT_EQ(opened(), "Last");
     EXPECT_TRUE(questions.asked.empty());
 }
+
+// One damaged line under another key: the program starts with everything else, says once which
+// line was left out, and keeps the file as it was beside it.
+TEST_F(StartUpTest, ADamagedSettingsLineIsLeftOutToldOnceAndTheFileKept)
+{
+    const std::string hive = std::string(std::getenv("PELVOR_REGISTRY")) + "/HKEY_CURRENT_USER.reg";
+    const std::string damaged = "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Orbent\\Pelvor]\n"
+                                "\"LastFile\"=\"last.plv\"\n\n"
+                                "[HKEY_CURRENT_USER\\Software\\Other]\n"
+                                "\"Good\"=\"kept\"\n"
+                                "\"Hand\"=\"C:\\Links\"\n";
+    WriteFile(hive, damaged);
+    questions.answerMessage(MessageAnswer::Ok);
+    EXPECT_EQ(start(), std::nullopt);
+    EXPECT_EQ(opened(), "Last");
+    ASSERT_EQ(questions.asked.size(), 1u);
+    const std::string& told = questions.asked[0].text;
+    EXPECT_EQ(told.rfind("SettingsLinesLeftOut (en)", 0), 0u) << told;
+    EXPECT_NE(told.find(hive + ".damaged"), std::string::npos) << told;
+    EXPECT_NE(told.find("line 8: a backslash in quotes"), std::string::npos) << told;
+    EXPECT_EQ(testing_support::ReadFile(hive + ".damaged"), damaged);
+    EXPECT_EQ(ReadUserString("Software\\Other", "Good"), "kept");
+
+    windows.DialogForm.reset();
+    windows.MainForm.reset();
+    EXPECT_EQ(start(), std::nullopt);
+    EXPECT_EQ(questions.asked.size(), 1u) << "told once";
+    EXPECT_EQ(testing_support::ReadFile(hive + ".damaged"), damaged);
+}
+
+// A folder given once is told, and not kept as the last file for every later start to tell.
+TEST_F(StartUpTest, AFolderGivenOnceIsNotKeptAsTheLastFile)
+{
+    storeLastFile("last.plv");
+    std::filesystem::create_directory(programFile("folder.plv"));
+    questions.answerMessage(MessageAnswer::Ok);
+    start({programFile("folder.plv")});
+    ASSERT_EQ(questions.asked.size(), 1u);
+    EXPECT_EQ(questions.asked[0].text, "Cannot open file " + programFile("folder.plv") + ": it is a folder");
+    EXPECT_EQ(CurrentFile, "");
+    bool canClose = false;
+    Form1->FormCloseQuery(canClose);
+    ASSERT_TRUE(canClose);
+    EXPECT_NE(ReadUserString(SettingsKey, "LastFile"), programFile("folder.plv"));
+
+    windows.DialogForm.reset();
+    windows.MainForm.reset();
+    start();
+    EXPECT_EQ(questions.asked.size(), 1u) << "nothing to tell at the next start";
+}

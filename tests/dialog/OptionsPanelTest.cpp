@@ -254,8 +254,12 @@ TEST_P(OptionsPanelTrap, EveryCloseCompletes)
             true);
     }
     std::vector<std::string> expected;
+    const std::string writeProtectedReason =
+        "Failed to set data for 'RunMinimize': " + hive + ": it is write-protected";
     for (const std::string& text : c.reported)
-        expected.push_back(text == "unreadable" ? unreadableReason : text);
+        expected.push_back(text == "unreadable"       ? unreadableReason
+                           : text == "writeProtected" ? writeProtectedReason
+                                                      : text);
     EXPECT_EQ(questions.messages(), expected);
 }
 
@@ -274,7 +278,7 @@ INSTANTIATE_TEST_SUITE_P(
         TrappedClose{"ApplyOnWriteProtected",
                      false,
                      [](TForm2& d) { d.bApply->click(); },
-                     {"Failed to set data for 'RunMinimize'", "Failed to set data for 'RunMinimize'"}},
+                     {"writeProtected", "writeProtected"}},
         TrappedClose{"CancelOnWriteProtected", false, [](TForm2& d) { d.bCancel->click(); }, {}}),
     [](const testing::TestParamInfo<TrappedClose>& info) { return std::string(info.param.name); });
 
@@ -291,7 +295,9 @@ TEST_F(OptionsPanel, ExitWithAWriteProtectedSettingsFileAsksAboutTheCollectionAn
     EXPECT_TRUE(canClose);
     ASSERT_EQ(questions.asked.size(), 2u);
     EXPECT_EQ(questions.asked[0].buttons, MessageButtons::YesNoCancel);
-    EXPECT_EQ(questions.asked[1].text, "Failed to set data for 'RunMinimize'");
+    EXPECT_EQ(questions.asked[1].text,
+              "Failed to set data for 'RunMinimize': " + std::string(std::getenv("PELVOR_REGISTRY")) +
+                  "/HKEY_CURRENT_USER.reg: it is write-protected");
 }
 
 TEST_F(OptionsPanel, MaskThatCannotBeReadIsRefusedAtApply)

@@ -47,6 +47,23 @@ TEST_P(LangValueTable, GivesTheTextOfTheFirstEntry)
     EXPECT_EQ(lookUp(c.file, c.key), c.expected);
 }
 
+// The table read in one pass for many keys gives each the text LangValue gives it; a key not
+// asked for when it was read is looked up in the file.
+TEST_P(LangValueTable, TheTableReadInOnePassGivesTheSame)
+{
+    const LangCase& c = GetParam();
+    TempDir dir;
+    const std::string file = dir.file("Test.lng");
+    WriteFile(file, c.file);
+    const std::vector<std::string_view> keys = {"A", c.key, "MFile", "MFileNew", "Cancel", "X"};
+    const LanguageTable table(file, keys);
+    EXPECT_EQ(table.Value(c.key), c.expected);
+    for (const std::string_view key : keys)
+        EXPECT_EQ(table.Value(key), LangValue(file, key)) << key;
+    const LanguageTable withoutIt(file, {"Other"});
+    EXPECT_EQ(withoutIt.Value(c.key), c.expected);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Table, LangValueTable,
     testing::Values(

@@ -207,3 +207,60 @@ TEST_F(DiskWatchTest, SaveUnderAnotherNameWritesThereAndNamesIt)
     LoadFromFile(mine, programFile("mine.plv"));
     EXPECT_EQ(mine.Count(), 3);
 }
+
+// A file emptied or cut short by a program still writing it is not shown: what is shown stays,
+// the next return looks again, and the user hears of it once, only when it stays so.
+TEST_F(DiskWatchTest, AFileEmptiedOrCutShortIsKeptAndToldOnceWhenItStaysSo)
+{
+    const std::string whole = ReadFile(path);
+    for (const std::string& part : {std::string(), whole.substr(0, 3), whole.substr(0, whole.size() - 3)}) {
+        SCOPED_TRACE(part.size());
+        questions.asked.clear();
+        WriteFile(path, part);
+        form->CheckDiskChange();
+        EXPECT_EQ(captions(), (std::vector<std::string>{"Work", "Home"}));
+        EXPECT_TRUE(questions.asked.empty());
+        questions.answerMessage(MessageAnswer::Ok);
+        form->CheckDiskChange();
+        form->CheckDiskChange();
+        ASSERT_EQ(questions.messages().size(), 1u);
+        EXPECT_EQ(questions.messages()[0], "CollectionBeingWritten (en)\r\nlinks.plv");
+        EXPECT_EQ(captions(), (std::vector<std::string>{"Work", "Home"}));
+        EXPECT_FALSE(Modified);
+    }
+    questions.asked.clear();
+    writeCollection({{"Complete", {}}});
+    form->CheckDiskChange();
+    EXPECT_EQ(captions(), (std::vector<std::string>{"Complete"}));
+    EXPECT_TRUE(questions.asked.empty());
+}
+
+TEST_F(DiskWatchTest, AVersionOnDiskThatCannotBeReadIsExplainedAndTheQuestionStays)
+{
+    changeHere();
+    const std::string whole = ReadFile(path);
+    WriteFile(path, whole.substr(0, whole.size() / 2));
+    questions.answerChoice(1).answerMessage(MessageAnswer::Ok).answerChoice(3);
+    form->file_saveClick();
+    ASSERT_EQ(questions.asked.size(), 3u);
+    EXPECT_EQ(questions.asked[1].kind, ScriptedQuestions::Kind::Message);
+    EXPECT_EQ(questions.asked[1].text.rfind("DiskVersionUnreadable (en)\r\n", 0), 0u)
+        << questions.asked[1].text;
+    EXPECT_NE(questions.asked[1].text.find(path), std::string::npos) << questions.asked[1].text;
+    EXPECT_EQ(questions.asked[2].kind, ScriptedQuestions::Kind::Choice);
+    EXPECT_EQ(captions().back(), "Mine");
+    EXPECT_TRUE(Modified);
+    EXPECT_EQ(ReadFile(path), whole.substr(0, whole.size() / 2));
+}
+
+TEST_F(DiskWatchTest, SaveElsewhereProposesANumberedNameBesideTheChangedFile)
+{
+    changeHere();
+    writeCollection({{"Theirs", {}}});
+    WriteFile(programFile("links (2).plv"), "taken");
+    questions.answerChoice(2).answerFile(std::nullopt);
+    form->file_saveClick();
+    ASSERT_EQ(questions.asked.size(), 2u);
+    EXPECT_EQ(questions.asked[1].file.fileName, programFile("links (3).plv"));
+    EXPECT_TRUE(Modified);
+}

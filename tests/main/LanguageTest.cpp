@@ -89,7 +89,8 @@ TEST_F(LanguageTest, StoredLanguageInOtherCaseMatchesNoEntry)
     ChosenLanguageFile = "ONE.LNG";
     questions.answerMessage(MessageAnswer::Ok);
     auto form = createMainForm();
-    EXPECT_EQ(checkedNames(*form), "");
+    // The shipped language shows in its place.
+    EXPECT_EQ(checkedNames(*form), "One.lng;");
     // This file system tells the cases apart, so the stored name names no file: reported, and
     // the window is complete all the same.
     ASSERT_EQ(questions.messages().size(), 1u);
@@ -126,7 +127,9 @@ TEST_F(LanguageTest, NoLanguageFileLeavesEmptyCaptions)
 TEST_F(LanguageTest, MissingKeysShowNotFoundAndFlowIntoCopiesAndHints)
 {
     Entries entries = languageEntries("en");
-    std::erase_if(entries, [](const auto& entry) { return entry.first == "MFileSave" || entry.first == "MEditAddLink"; });
+    std::erase_if(entries, [](const auto& entry) {
+        return entry.first == "MFileSave" || entry.first == "MEditAddLink";
+    });
     writeLanguage("En.lng", entries);
     auto form = createMainForm();
     EXPECT_EQ(text(form->file_save), "NotFound");
@@ -222,10 +225,54 @@ TEST_F(LanguageTest, StoredLanguageNamingADeviceIsReportedNotRead)
     ChosenLanguageFile = "/dev/zero";
     questions.answerMessage(MessageAnswer::Ok);
     auto form = createMainForm();
+    // Told with the language shown in its place.
     EXPECT_EQ(questions.messages(),
-              (std::vector<std::string>{"Cannot read file /dev/zero: it is not a regular file"}));
-    EXPECT_EQ(checkedNames(*form), "");
+              (std::vector<std::string>{
+                  "LanguageFallback (one)\r\nCannot read file /dev/zero: it is not a regular file"}));
+    EXPECT_EQ(checkedNames(*form), "One.lng;");
     EXPECT_EQ(fromQString(form->windowTitle()), "Кламбир v1.4 - Untitled.PLV");
+}
+
+// A stored language file that is gone leaves no program without menus: the shipped language of
+// the desktop's language, else English, is shown, said once, and stays chosen.
+TEST_F(LanguageTest, AStoredLanguageThatIsGoneFallsBackToAShippedOneOnce)
+{
+    Entries russian = languageEntries("ru");
+    russian.emplace_back("Locale", "ru");
+    writeLanguage("Ru.lng", russian);
+    Entries english = languageEntries("en");
+    english.emplace_back("Locale", "en");
+    writeLanguage("En.lng", english);
+    writeLanguage("Other.lng", languageEntries("other"));
+    createSettingsKey();
+    ChosenLanguageFile = "Gone.lng";
+    questions.answerMessage(MessageAnswer::Ok);
+    auto form = createMainForm();
+    ASSERT_EQ(questions.messages().size(), 1u);
+    EXPECT_EQ(questions.messages()[0].rfind("LanguageFallback (en)\r\nCannot ", 0), 0u)
+        << questions.messages()[0];
+    EXPECT_NE(questions.messages()[0].find("Gone.lng"), std::string::npos);
+    EXPECT_EQ(checkedNames(*form), "En.lng;");
+    EXPECT_EQ(text(form->file_open), "&MFileOpen (en)");
+    EXPECT_EQ(ChosenLanguageFile, "En.lng");
+    EXPECT_EQ(ReadUserString(SettingsKey, "Language"), "En.lng");
+
+    const auto index = [&form](const std::string& file) {
+        for (int i = 0; i < static_cast<int>(form->LanguageList.size()); ++i)
+            if (form->LanguageFileName(i) == file)
+                return i;
+        return -1;
+    };
+    ChosenLanguageFile = "Gone.lng";
+    EXPECT_EQ(form->FallbackLanguage("ru"), index("Ru.lng"));
+    EXPECT_EQ(form->FallbackLanguage("de"), index("En.lng"));
+
+    // The next start shows the language chosen in its place, and says nothing.
+    form.reset();
+    ChosenLanguageFile = ReadUserString(SettingsKey, "Language");
+    form = createMainForm();
+    EXPECT_EQ(questions.messages().size(), 1u);
+    EXPECT_EQ(checkedNames(*form), "En.lng;");
 }
 
 TEST_F(LanguageTest, FailedSwitchLeavesTheCheckWithTheLanguageInForce)

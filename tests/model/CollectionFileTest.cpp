@@ -219,12 +219,19 @@ TEST(CollectionFile, MissingFileRaisesCannotOpenAndKeepsTheCollection)
     TempDir dir;
     TTovTreeNodes nodes;
     nodes.AddChild(nullptr, "kept");
-    for (const std::string& name : {dir.file("missing.plv"), dir.path().string()}) {
+    std::filesystem::create_symlink("loop.plv", dir.file("loop.plv"));
+    // Each names the system's reason, as the writers do.
+    const std::pair<std::string, std::string> cases[] = {
+        {dir.file("missing.plv"), std::strerror(ENOENT)},
+        {dir.path().string(), "it is a folder"},
+        {dir.file("loop.plv"), std::strerror(ELOOP)},
+    };
+    for (const auto& [name, reason] : cases) {
         try {
             LoadFromFile(nodes, name);
             FAIL() << "no error";
         } catch (const EFOpenError& error) {
-            EXPECT_EQ(std::string(error.what()), "Cannot open file " + name);
+            EXPECT_EQ(std::string(error.what()), "Cannot open file " + name + ": " + reason);
         }
         EXPECT_EQ(nodes.Count(), 1);
     }

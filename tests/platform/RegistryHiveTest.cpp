@@ -238,3 +238,35 @@ TEST(RegistryHive, EmptyOrBlankTextIsAnEmptyHive)
         EXPECT_EQ(hive.Format(), "REGEDIT4\n\n");
     }
 }
+
+// A file damaged in places keeps every line that reads; the values of a key line that does not
+// read are never filed under the key before it.
+TEST(RegistryHive, ReadingWhatReadsLeavesOutOnlyTheDamagedLines)
+{
+    std::vector<std::string> leftOut;
+    RegistryHive hive = RegistryHive::ParseKeepingWhatReads("REGEDIT4\n\n"
+                                                            "[HKEY_CURRENT_USER\\Software\\A]\n"
+                                                            "\"Good\"=\"1\"\n"
+                                                            "\"Bad\"=nonsense\n"
+                                                            "[HKEY_LOCAL_MACHINE\\Software\\B]\n"
+                                                            "\"Lost\"=\"2\"\n"
+                                                            "stray text\n"
+                                                            "[HKEY_CURRENT_USER\\Software\\C]\n"
+                                                            "\"After\"=dword:00000001\n"
+                                                            "\"Hex\"=hex:01,\\\n",
+                                                            RegistryRoot::CurrentUser, "test.reg", leftOut);
+    EXPECT_EQ(leftOut,
+              (std::vector<std::string>{"line 5: the value's data is neither a quoted text, dword: nor hex:",
+                                        "line 6: the key does not belong to HKEY_CURRENT_USER",
+                                        "line 7: the value belongs to a key that was left out",
+                                        "line 8: the line is neither a [key] nor a value",
+                                        "line 11: the file ends inside a value continued with \\"}));
+    ASSERT_NE(valueAt(hive, "Software\\A", "Good"), nullptr);
+    EXPECT_EQ(valueAt(hive, "Software\\A", "Lost"), nullptr);
+    EXPECT_EQ(valueAt(hive, "Software\\A", "Bad"), nullptr);
+    EXPECT_NE(valueAt(hive, "Software\\C", "After"), nullptr);
+    // No registry file at all is no file to read in part.
+    EXPECT_THROW(RegistryHive::ParseKeepingWhatReads("not a registry file\n", RegistryRoot::CurrentUser,
+                                                     "x.reg", leftOut),
+                 ERegistryError);
+}

@@ -1,10 +1,13 @@
 // The registry routines on the emulated registry: the hive files they leave, a root the user
 // may not change, and another copy of the program writing at the same time.
 #include "platform/Errors.h"
+#include "platform/Registry.h"
 #include "platform/linux/EmulatedRegistry.h"
+#include "settings/SettingsStore.h"
 #include "settings/TovTools.h"
 #include "support/TestEnvironment.h"
 
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -167,16 +170,20 @@ TEST_F(TovToolsHive, ARootWithoutTheRightToWriteFailsWritesAndIgnoresDeletions)
     const std::string user = ReadFile(RegistryFile(RegistryRoot::CurrentUser));
     const std::string machine = ReadFile(RegistryFile(RegistryRoot::LocalMachine));
 
+    // Each names the file that refused the change and why.
+    const auto refused = [](const std::string& name, RegistryRoot root) {
+        return "Failed to set data for '" + name + "': " + RegistryFile(root) + ": it is write-protected";
+    };
     EXPECT_EQ(messageOf([] { WriteMachineString("SOFTWARE\\Run", "Pelvor", "/x"); }),
-              "Failed to set data for 'Pelvor'");
+              refused("Pelvor", RegistryRoot::LocalMachine));
     EXPECT_EQ(messageOf([] { WriteMachineString("SOFTWARE\\New", "Pelvor", "/x"); }),
-              "Failed to set data for 'Pelvor'");
+              refused("Pelvor", RegistryRoot::LocalMachine));
     EXPECT_EQ(messageOf([] { WriteUserFlag(kSettings, "AutoRun", false); }),
-              "Failed to set data for 'AutoRun'");
+              refused("AutoRun", RegistryRoot::CurrentUser));
     EXPECT_EQ(messageOf([] { WriteUserFlag("Software\\New", "AutoRun", false); }),
-              "Failed to set data for 'AutoRun'");
+              refused("AutoRun", RegistryRoot::CurrentUser));
     EXPECT_EQ(messageOf([] { WriteUserString(kSettings, "LastFile", "a.plv"); }),
-              "Failed to set data for 'LastFile'");
+              refused("LastFile", RegistryRoot::CurrentUser));
     EXPECT_EQ(messageOf([] { CreateUserKey("Software\\Orbent\\New"); }),
               "Failed to create key Software\\Orbent\\New");
     DeleteMachineValue("SOFTWARE\\Run", "Pelvor");
@@ -228,4 +235,44 @@ TEST_F(TovToolsHive, AHiveFileThatIsADanglingLinkStaysALinkAndItsTargetIsWritten
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_NE(ReadFile(target.string()).find("\"AutoRun\"=dword:00000001"), std::string::npos);
     EXPECT_TRUE(ReadUserFlag(kSettings, "AutoRun"));
+}
+
+// The settings, and the window's place, are each written in one change of the file: a large
+// settings file is not written again for every value. What another copy of the program wrote
+// meanwhile stays.
+TEST_F(TovToolsHive, AllSettingsAreWrittenInOneChangeOfTheFile)
+{
+    CreateUserKey("Software\\Other");
+    WriteUserString("Software\\Other", "Kept", "before");
+    SettingsToSave settings;
+    settings.flags.fill(true);
+    settings.mask = "*.html";
+    settings.language = "English.LNG";
+    settings.lastFile = "links.plv";
+    {
+        SaveCounter saves(m_registry.path().string(), "HKEY_CURRENT_USER.reg");
+        WriteSettings(settings);
+        EXPECT_EQ(saves.Count(), 1);
+    }
+    EXPECT_EQ(ReadUserString(kSettings, "LastFile"), "links.plv");
+    EXPECT_TRUE(ReadUserFlag(kSettings, "RunMinimize"));
+    {
+        SaveCounter saves(m_registry.path().string(), "HKEY_CURRENT_USER.reg");
+        platform::RegistryWriteBatch batch;
+        WriteWindowPlacement({10, 20, 600, 300, true, 150});
+        WriteUserString(kSettings, "LastFile", "other.plv");
+        EXPECT_EQ(ReadUserString(kSettings, "LastFile"), "other.plv") << "seen here at once";
+        // Another program changes the file meanwhile.
+        const std::string file = RegistryFile(RegistryRoot::CurrentUser);
+        std::string text = ReadFile(file);
+        text.replace(text.find("\"before\""), 8, "\"theirs\"");
+        WriteFile(file + ".new", text);
+        std::filesystem::rename(file + ".new", file);
+        EXPECT_EQ(saves.Count(), 1) << "only the other copy's";
+        batch.Commit();
+        EXPECT_EQ(saves.Count(), 2);
+    }
+    EXPECT_EQ(ReadUserString("Software\\Other", "Kept"), "theirs");
+    EXPECT_EQ(ReadUserString(kSettings, "LastFile"), "other.plv");
+    EXPECT_EQ(ReadUserInteger(kSettings, "WindowWidth"), 600);
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 using testing_support::ReadFile;
 using testing_support::TempDir;
@@ -182,4 +183,55 @@ TEST(PlvToolExchange, ImportSaysWhereADamagedFileStopped)
               "imported 1 categories, 1 links; skipped 0 separators, 0 feeds, 0 queries, 0 others\n"
               "the file is damaged: stopped at line 2 (the file ends inside a list of bookmarks); what "
               "came before was imported\n");
+}
+
+// An output that is the input, by any name, or an existing file of another kind than the one
+// written, is someone's work: every writer refuses it and leaves it as it was.
+TEST(PlvToolExchange, AnOutputThatIsTheInputOrOfAnotherKindIsRefused)
+{
+    TempDir dir;
+    ASSERT_EQ(runPlvTool({"import", kData + "chromium.html", dir.file("a.plv")}).code, 0);
+    ASSERT_EQ(runPlvTool({"export", dir.file("a.plv"), dir.file("old.html")}).code, 0);
+    ASSERT_EQ(runPlvTool({"export", dir.file("a.plv"), dir.file("old.xbel")}).code, 0);
+    WriteFile(dir.file("notes.html"), "<html><body>my notes</body></html>\n");
+    WriteFile(dir.file("notes.txt"), "remember the milk\n");
+    std::filesystem::create_hard_link(dir.file("a.plv"), dir.file("hard.html"));
+    const bool linked = testing_support::MakeSymbolicLink(dir.file("a.plv"), dir.file("soft.xbel"));
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        std::string message;
+    };
+    std::vector<Case> cases = {
+        {{"export", "--format", "html", dir.file("a.plv"), dir.file("a.plv")},
+         "is the collection being exported"},
+        {{"export", dir.file("a.plv"), dir.file("hard.html")}, "is the collection being exported"},
+        {{"export", dir.file("a.plv"), dir.file("notes.html")}, "exists and is not an HTML bookmark file"},
+        {{"export", dir.file("a.plv"), dir.file("old.xbel"), "--format", "html"},
+         "exists and is not an HTML bookmark file"},
+        {{"export", "--format", "xbel", dir.file("a.plv"), dir.file("old.html")},
+         "exists and is not an XBEL bookmark file"},
+        {{"copy", dir.file("a.plv"), dir.file("a.plv")}, "is the collection being copied"},
+        {{"copy", dir.file("a.plv"), dir.file("notes.txt")}, "exists and is not a collection"},
+        {{"copy", dir.file("a.plv"), dir.file("old.html")}, "exists and is not a collection"},
+    };
+    if (linked)
+        cases.push_back(
+            {{"export", dir.file("a.plv"), dir.file("soft.xbel")}, "is the collection being exported"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments[0] + " " + c.arguments[c.arguments.size() - 1]);
+        std::map<std::string, std::string> before;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+            before[entry.path().string()] = ReadFile(entry.path().string());
+        const PlvToolResult r = runPlvTool(c.arguments);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        for (const auto& [file, bytes] : before)
+            EXPECT_EQ(ReadFile(file), bytes) << file;
+    }
+    // A file of the kind written is replaced as before.
+    EXPECT_EQ(runPlvTool({"export", dir.file("a.plv"), dir.file("old.html")}).code, 0);
+    EXPECT_EQ(runPlvTool({"export", dir.file("a.plv"), dir.file("old.xbel")}).code, 0);
+    EXPECT_EQ(runPlvTool({"copy", dir.file("a.plv"), dir.file("b.plv")}).code, 0);
+    EXPECT_EQ(runPlvTool({"copy", dir.file("a.plv"), dir.file("b.plv")}).code, 0);
 }

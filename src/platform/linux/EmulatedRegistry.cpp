@@ -15,9 +15,13 @@
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -62,7 +66,16 @@ struct CachedHive
     std::optional<std::string> bytes;
 };
 
-constexpr std::int64_t kClockStep = 2'000'000'000;
+// A file system whose times have no fractions of a second may step them by two seconds (FAT);
+// one that keeps nanoseconds steps them by the kernel's tick, 10 ms at the most.
+constexpr std::int64_t kCoarseClockStep = 2'000'000'000;
+constexpr std::int64_t kFineClockStep = 20'000'000;
+
+std::int64_t clockStepOf(const FileStamp& stamp)
+{
+    constexpr std::int64_t kSecond = 1'000'000'000;
+    return stamp.modified % kSecond != 0 || stamp.changed % kSecond != 0 ? kFineClockStep : kCoarseClockStep;
+}
 
 std::optional<CachedHive>& cacheOf(RegistryRoot root)
 {
@@ -75,6 +88,22 @@ std::int64_t now()
     timespec time = {};
     ::clock_gettime(CLOCK_REALTIME, &time);
     return nanoseconds(time);
+}
+
+// Whether a state of the file read now can change later only under another stamp.
+bool settledNow(const FileStamp& stamp)
+{
+    return now() - std::max(stamp.modified, stamp.changed) > clockStepOf(stamp);
+}
+
+// Keeps the parse of the file as it is under `stamp`; its bytes too while the stamp could still
+// hide a change.
+void remember(RegistryRoot root, const std::string& file, const FileStamp& stamp,
+              std::shared_ptr<const RegistryHive> hive, std::string text)
+{
+    cacheOf(root) =
+        CachedHive{file, stamp, std::move(hive),
+                   settledNow(stamp) ? std::nullopt : std::optional<std::string>(std::move(text))};
 }
 
 class FileDescriptor
@@ -115,10 +144,39 @@ bool readRest(int fd, std::string& bytes)
     throw ERegistryError("Cannot read the registry file " + file + ": " + reason);
 }
 
-// The root's keys and values as its file holds them now. The file is parsed again only when it
-// has changed since the last parse.
+// The changes of a RegistryWriteBatch: for each root, its state with the changes made so far,
+// and the changes themselves, to be made again on the file's state when they are written.
+struct PendingStore
+{
+    // The state the batch began from, as last read from the file.
+    std::shared_ptr<const RegistryHive> base;
+    std::shared_ptr<RegistryHive> working;
+    std::vector<std::function<bool(RegistryHive&)>> changes;
+};
+
+struct WriteBatch
+{
+    bool active = false;
+    std::array<std::optional<PendingStore>, 3> stores;
+};
+
+WriteBatch& writeBatch()
+{
+    thread_local WriteBatch batch;
+    return batch;
+}
+
+std::optional<PendingStore>& pendingOf(RegistryRoot root)
+{
+    return writeBatch().stores[static_cast<std::size_t>(root)];
+}
+
+// The root's keys and values as its file holds them now, with the changes of a batch under way.
+// The file is parsed again only when it has changed since the last parse.
 std::shared_ptr<const RegistryHive> currentHive(RegistryRoot root)
 {
+    if (const std::optional<PendingStore>& pending = pendingOf(root); writeBatch().active && pending)
+        return pending->working;
     const std::string file = RegistryFile(root);
     const FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.Get() < 0) {
@@ -140,12 +198,14 @@ std::shared_ptr<const RegistryHive> currentHive(RegistryRoot root)
     text.reserve(static_cast<std::size_t>(info.st_size));
     if (!readRest(fd.Get(), text))
         cannotRead(file, LastSystemError());
-    if (cached && cached->file == file && cached->stamp == stamp && cached->bytes == text)
+    if (cached && cached->file == file && cached->stamp == stamp && cached->bytes == text) {
+        // Read again once its time is past the clock's step, the file is as it stays.
+        if (settledNow(stamp))
+            cached->bytes.reset();
         return cached->hive;
+    }
     auto hive = std::make_shared<const RegistryHive>(RegistryHive::Parse(text, root, file));
-    const bool settled = now() - std::max(stamp.modified, stamp.changed) > kClockStep;
-    cached =
-        CachedHive{file, stamp, hive, settled ? std::nullopt : std::optional<std::string>(std::move(text))};
+    remember(root, file, stamp, hive, std::move(text));
     return hive;
 }
 
@@ -197,27 +257,63 @@ bool mayChange(const std::string& hiveFile)
     return (info.st_mode & 0222) != 0 && ::access(hiveFile.c_str(), W_OK) == 0;
 }
 
-// Applies one change to the root's current state and stores it; false when the change does not
-// apply or cannot be stored, in which case the file stays as it was.
-template <typename Change> bool changeHive(RegistryRoot root, Change change)
+std::string& failureReason()
 {
-    std::error_code error;
-    std::filesystem::create_directories(RegistryFolder(), error);
-    const std::string file = RegistryFile(root);
-    HiveLock lock(file);
-    if (!lock.Held() || !mayChange(file))
-        return false;
-    RegistryHive hive = loadHive(root);
-    if (!change(hive))
-        return false;
+    thread_local std::string reason;
+    return reason;
+}
+
+// Writes the root's file from `hive`; false, with the reason kept, when it is not written.
+bool storeHive(const std::string& file, const RegistryHive& hive)
+{
     try {
         SaveFile save(file);
         save.Stream() << hive.Format();
         save.Commit();
-    } catch (const EFileError&) {
+    } catch (const EFileError& error) {
+        failureReason() = error.what();
         return false;
     }
     return true;
+}
+
+// Applies one change to the root's current state and stores it; false when the change does not
+// apply or cannot be stored, in which case the file stays as it was.
+template <typename Change> bool changeHive(RegistryRoot root, Change change)
+{
+    failureReason().clear();
+    std::error_code error;
+    std::filesystem::create_directories(RegistryFolder(), error);
+    const std::string file = RegistryFile(root);
+    if (writeBatch().active) {
+        // Made on the batch's state now, and on the file's when the batch is written.
+        if (!mayChange(file)) {
+            failureReason() = file + ": it is write-protected";
+            return false;
+        }
+        std::optional<PendingStore>& pending = pendingOf(root);
+        if (!pending) {
+            std::shared_ptr<const RegistryHive> base = currentHive(root);
+            pending = PendingStore{base, std::make_shared<RegistryHive>(base->Copy()), {}};
+        }
+        if (!change(*pending->working))
+            return false;
+        pending->changes.emplace_back(std::move(change));
+        return true;
+    }
+    HiveLock lock(file);
+    if (!lock.Held()) {
+        failureReason() = file + ": " + LastSystemError();
+        return false;
+    }
+    if (!mayChange(file)) {
+        failureReason() = file + ": it is write-protected";
+        return false;
+    }
+    RegistryHive hive = loadHive(root);
+    if (!change(hive))
+        return false;
+    return storeHive(file, hive);
 }
 
 // What the system stores for a value written through its ANSI routines: a text whose last byte
@@ -258,16 +354,17 @@ public:
         if (!valueNameFits(name))
             return false;
         // A key deleted since it was opened takes no more values, as with the system's handles.
-        return changeHive(m_root, [&](RegistryHive& hive) {
-            RegistryHive::Key* key = hive.FindKey(m_path);
-            return key && key->SetValue(name, asStored(value));
-        });
+        return changeHive(
+            m_root, [path = m_path, name = std::string(name), value = asStored(value)](RegistryHive& hive) {
+                RegistryHive::Key* key = hive.FindKey(path);
+                return key && key->SetValue(name, value);
+            });
     }
 
     bool DeleteValue(std::string_view name) override
     {
-        return changeHive(m_root, [&](RegistryHive& hive) {
-            RegistryHive::Key* key = hive.FindKey(m_path);
+        return changeHive(m_root, [path = m_path, name = std::string(name)](RegistryHive& hive) {
+            RegistryHive::Key* key = hive.FindKey(path);
             return key && key->DeleteValue(name);
         });
     }
@@ -284,8 +381,8 @@ public:
 
     bool DeleteSubKey(std::string_view name) override
     {
-        return changeHive(m_root, [&](RegistryHive& hive) {
-            RegistryHive::Key* key = hive.FindKey(m_path);
+        return changeHive(m_root, [path = m_path, name = std::string(name)](RegistryHive& hive) {
+            RegistryHive::Key* key = hive.FindKey(path);
             const RegistryHive::Key* subKey = key ? key->FindSubKey(name) : nullptr;
             return subKey && !subKey->HasSubKeys() && key->DeleteSubKey(name);
         });
@@ -294,8 +391,8 @@ public:
     // The whole subtree goes in one change of the file.
     bool DeleteSubKeyTree(std::string_view name) override
     {
-        return changeHive(m_root, [&](RegistryHive& hive) {
-            RegistryHive::Key* key = hive.FindKey(m_path);
+        return changeHive(m_root, [path = m_path, name = std::string(name)](RegistryHive& hive) {
+            RegistryHive::Key* key = hive.FindKey(path);
             return key && key->DeleteSubKey(name);
         });
     }
@@ -306,6 +403,65 @@ private:
 };
 
 } // namespace
+
+RegistryWriteBatch::RegistryWriteBatch() : m_outermost(!writeBatch().active)
+{
+    writeBatch().active = true;
+}
+
+RegistryWriteBatch::~RegistryWriteBatch()
+{
+    try {
+        Commit();
+    } catch (const std::exception&) {
+        // Whoever needed to hear of it called Commit.
+    }
+}
+
+void RegistryWriteBatch::Commit()
+{
+    if (!std::exchange(m_outermost, false))
+        return;
+    WriteBatch& batch = writeBatch();
+    auto stores = std::move(batch.stores);
+    batch.stores = {};
+    batch.active = false;
+    std::string failures;
+    for (std::size_t i = 0; i < stores.size(); ++i) {
+        if (!stores[i] || stores[i]->changes.empty())
+            continue;
+        const auto root = static_cast<RegistryRoot>(i);
+        const std::string file = RegistryFile(root);
+        // Under the lock, on the file as it is now: what other copies of the program wrote
+        // meanwhile stays.
+        HiveLock lock(file);
+        bool written = false;
+        if (lock.Held() && mayChange(file)) {
+            const std::shared_ptr<const RegistryHive> now = currentHive(root);
+            if (now == stores[i]->base) {
+                // Nobody wrote the file meanwhile: the batch's state is the one to write.
+                written = storeHive(file, *stores[i]->working);
+            } else {
+                RegistryHive hive = now->Copy();
+                for (const auto& change : stores[i]->changes)
+                    change(hive);
+                written = storeHive(file, hive);
+            }
+        } else {
+            failureReason() = file + ": " + (lock.Held() ? "it is write-protected" : LastSystemError());
+        }
+        if (!written)
+            failures +=
+                (failures.empty() ? "" : "\n") + ("Cannot write the registry file " + failureReason());
+    }
+    if (!failures.empty())
+        throw ERegistryError(failures);
+}
+
+std::string RegistryFailure()
+{
+    return failureReason();
+}
 
 std::string RegistryFolder()
 {
@@ -323,15 +479,75 @@ std::string RegistryFile(RegistryRoot root)
     return RegistryFolder() + "/" + std::string(RegistryRootName(root)) + ".reg";
 }
 
+std::optional<RegistryRepair> RepairRegistryStore(RegistryRoot root)
+{
+    const std::string file = RegistryFile(root);
+    if (KindOfFile(file) != FileKind::Regular)
+        return std::nullopt;
+    HiveLock lock(file);
+    if (!lock.Held() || !mayChange(file))
+        return std::nullopt;
+    std::string text;
+    struct stat info = {};
+    {
+        const FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+        if (fd.Get() < 0 || ::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+            !readRest(fd.Get(), text))
+            return std::nullopt;
+    }
+    RegistryRepair repair;
+    std::optional<RegistryHive> hive;
+    try {
+        hive.emplace(RegistryHive::ParseKeepingWhatReads(text, root, file, repair.leftOut));
+    } catch (const ERegistryError&) {
+        return std::nullopt;
+    }
+    if (repair.leftOut.empty()) {
+        // A whole file: its parse serves the reads that follow.
+        remember(root, file, stampOf(info), std::make_shared<const RegistryHive>(std::move(*hive)),
+                 std::move(text));
+        return std::nullopt;
+    }
+    // What the user wrote by hand is kept before anything replaces it, never over another
+    // damaged file kept earlier.
+    repair.keptAs = file + ".damaged";
+    for (int number = 2; KindOfFile(repair.keptAs) != FileKind::Missing; ++number) {
+        if (KindOfFile(repair.keptAs) == FileKind::Regular) {
+            std::ifstream earlier(repair.keptAs, std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(earlier)),
+                                    std::istreambuf_iterator<char>());
+            if (bytes == text)
+                break;
+        }
+        repair.keptAs = file + ".damaged." + std::to_string(number);
+    }
+    try {
+        {
+            SaveFile kept(repair.keptAs);
+            kept.Stream() << text;
+            kept.Commit();
+        }
+        SaveFile save(file);
+        save.Stream() << hive->Format();
+        save.Commit();
+    } catch (const EFileError&) {
+        return std::nullopt;
+    }
+    repair.file = file;
+    return repair;
+}
+
 std::unique_ptr<RegistryKey> OpenRegistryKey(RegistryRoot root, std::string_view path, bool create)
 {
+    failureReason().clear();
     if (!RegistryHive::SplitKeyPath(path))
         return nullptr;
-    const bool present =
-        currentHive(root)->FindKey(path) ||
-        (create &&
-         changeHive(root, [&](RegistryHive& current) { return current.CreateKey(path) != nullptr; })) ||
-        desktop::AlwaysPresent(root, path);
+    const bool present = currentHive(root)->FindKey(path) ||
+                         (create && changeHive(root,
+                                               [path = std::string(path)](RegistryHive& current) {
+                                                   return current.CreateKey(path) != nullptr;
+                                               })) ||
+                         desktop::AlwaysPresent(root, path);
     if (!present)
         return nullptr;
     // The entries that reach the desktop keep its files in step.

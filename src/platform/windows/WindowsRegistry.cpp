@@ -140,4 +140,20 @@ std::unique_ptr<RegistryKey> OpenRegistryKey(RegistryRoot root, std::string_view
     return std::make_unique<WindowsKey>(key);
 }
 
+RegistryWriteBatch::RegistryWriteBatch() : m_outermost(false) {}
+
+RegistryWriteBatch::~RegistryWriteBatch() = default;
+
+void RegistryWriteBatch::Commit() {}
+
+std::string RegistryFailure()
+{
+    return {};
+}
+
+std::optional<RegistryRepair> RepairRegistryStore(RegistryRoot)
+{
+    return std::nullopt;
+}
+
 } // namespace platform
