@@ -11,7 +11,7 @@ namespace language_keys {
 inline constexpr std::array<const char*, 2> kFile = {"Language", "Locale"};
 
 // Texts kept for the other windows and messages, in the order they are looked up.
-inline constexpr std::array<const char*, 51> kKeptTexts = {"Cancel",
+inline constexpr std::array<const char*, 55> kKeptTexts = {"Cancel",
                                                            "Apply",
                                                            "URL",
                                                            "Description",
@@ -53,7 +53,11 @@ inline constexpr std::array<const char*, 51> kKeptTexts = {"Cancel",
                                                            "ImportStoppedList",
                                                            "ImportStoppedNul",
                                                            "ImportUnknownEncoding",
+                                                           "ImportDamagedTexts",
                                                            "ManualPage",
+                                                           "ManualNotOpened",
+                                                           "ClipboardNotWatched",
+                                                           "MenuShortcutOfPackage",
                                                            "ChangedOnDisk",
                                                            "ReplaceOnDisk",
                                                            "OpenDiskVersion",
