@@ -73,6 +73,9 @@ void TForm1::file_importClick()
         text, static_cast<long long>(summary.separators + summary.feeds + summary.queries + summary.others));
     if (!summary.unknownEncoding.empty())
         text += "\n" + formatMessage(KeptText("ImportUnknownEncoding"), summary.unknownEncoding);
+    if (summary.damagedTexts > 0)
+        text += "\n" +
+                formatMessage(KeptText("ImportDamagedTexts"), static_cast<long long>(summary.damagedTexts));
     if (summary.stoppedAtLine == 0) {
         Modified = true;
         modalQuestions().messageBox(nullptr, menuText(file_import), text, MessageButtons::Ok,
