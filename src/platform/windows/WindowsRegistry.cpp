@@ -98,6 +98,14 @@ public:
         return names;
     }
 
+    bool HasValues() override
+    {
+        DWORD count = 0;
+        return ::RegQueryInfoKeyA(m_key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count,
+                                  nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS &&
+               count > 0;
+    }
+
     bool DeleteSubKey(std::string_view name) override
     {
         return usableName(name) && !name.empty() &&
@@ -138,6 +146,11 @@ std::unique_ptr<RegistryKey> OpenRegistryKey(RegistryRoot root, std::string_view
     if (status != ERROR_SUCCESS)
         return nullptr;
     return std::make_unique<WindowsKey>(key);
+}
+
+void TidyRegistryStore()
+{
+    // The system keeps the registry; there is nothing of the store's own to take away.
 }
 
 } // namespace platform
