@@ -186,8 +186,48 @@ void BM_ImportFiveMegabytesOfAttributes(benchmark::State& state)
                    (format == exchange::BookmarkFormat::Xbel ? ", XBEL" : ", HTML"));
 }
 
+// Hostile XBEL files of 5 MB whose attributes a count of the tags of ASCII names misses: one
+// tag named outside ASCII, or default attributes declared in the document type for every
+// bookmark. Each must fail within 2 s.
+std::string hiddenAttributesFile(bool declared)
+{
+    constexpr std::size_t kSize = 5'000'000;
+    std::string text = "<?xml version=\"1.0\"?>\n";
+    if (declared) {
+        text += "<!DOCTYPE xbel [\n<!ATTLIST bookmark";
+        for (int i = 0; text.size() < kSize / 2; ++i)
+            text += " a" + std::to_string(i) + " CDATA \"x\"";
+        text += ">\n]>\n<xbel>\n";
+        while (text.size() < kSize)
+            text += "<bookmark href=\"http://a/\"><title>A</title></bookmark>\n";
+    } else {
+        text += "<xbel>\n<\xC3\xA9l\xC3\xA9ment";
+        for (int i = 0; text.size() < kSize; ++i)
+            text += " a" + std::to_string(i) + "=\"1\"";
+        text += "/>\n";
+    }
+    return text + "</xbel>\n";
+}
+
+void BM_ImportFiveMegabytesOfHiddenAttributes(benchmark::State& state)
+{
+    const bool declared = state.range(0) == 1;
+    const std::string text = hiddenAttributesFile(declared);
+    for (auto _ : state) {
+        TTovTreeNodes nodes;
+        try {
+            exchange::ImportBookmarksFromMemory(text, exchange::BookmarkFormat::Xbel, nodes, nullptr);
+        } catch (const std::exception&) {
+        }
+        benchmark::DoNotOptimize(nodes.Count());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+    state.SetLabel(declared ? "defaults declared in the document type" : "a tag named outside ASCII");
+}
+
 } // namespace
 
+BENCHMARK(BM_ImportFiveMegabytesOfHiddenAttributes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportFiveMegabytesOfAttributes)->ArgsProduct({{1, 0}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadCollection)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportNetscape)->Unit(benchmark::kMillisecond);

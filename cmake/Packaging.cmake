@@ -31,7 +31,9 @@ endif()
 # desktop databases, trusted launchers.
 # xdg-utils finds whether any program opens the compiled manual; without one, the manual opens
 # as HTML pages in the browser, so a CHM viewer is only suggested.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-user-dirs, xdg-utils, shared-mime-info, desktop-file-utils, libglib2.0-bin")
+# Qt's Wayland platform lets the program run in a Wayland session that offers no X11.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "xdg-user-dirs, xdg-utils, shared-mime-info, desktop-file-utils, libglib2.0-bin, qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xchm")
 # The program's folder ships as one piece: only the install rules of the program and its data.
 set(CPACK_DEB_COMPONENT_INSTALL OFF)

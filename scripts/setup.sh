@@ -5,7 +5,7 @@ set -euo pipefail
 # Usage: scripts/setup.sh [windows]; "windows" installs the cross-build tools and Wine instead.
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev libxml2-dev libxcb1-dev
+  qt6-base-dev qt6-base-dev-tools qt6-translations-l10n qt6-wayland libgl-dev libxml2-dev libxcb1-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils xdotool trayer xclip openbox fonts-dejavu-core imagemagick util-linux
   fp-utils

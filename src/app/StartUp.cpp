@@ -175,6 +175,7 @@ std::optional<int> StartUp(TApplication* application, TProgramWindows& windows,
             openAtStart();
     }
 
+    Form1->TellWhereCopiesAreNotSeen();
     if (application) {
         application->OnMinimize = [] { Form1->OnMinimize(); };
         application->OnRestore = [] { Form1->OnRestore(); };

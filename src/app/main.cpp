@@ -2,6 +2,7 @@
 #include "app/SingleInstance.h"
 #include "app/StartUp.h"
 #include "app/TApplication.h"
+#include "app/ToolkitPlatform.h"
 #include "controls/ApplicationError.h"
 #include "main/Globals.h"
 #include "main/TForm1.h"
@@ -13,6 +14,7 @@
 #include <QSessionManager>
 #include <QTimer>
 
+#include <cstdio>
 #include <filesystem>
 
 namespace {
@@ -34,6 +36,11 @@ void showOnRequest(const std::string& file)
 int main(int argc, char** argv)
 {
     platform::PrepareDisplaySession();
+    // Ended with a word rather than aborted by the toolkit.
+    if (const std::optional<std::string> problem = ChooseToolkitPlatform()) {
+        std::fprintf(stderr, "pelvor: %s\n", problem->c_str());
+        return 1;
+    }
     TApplication application(argc, argv);
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i)

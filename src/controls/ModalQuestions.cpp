@@ -98,6 +98,8 @@ MessageAnswer QtModalQuestions::messageBox(QWidget* owner, const std::string& ca
 {
     QMessageBox box(icon == MessageIcon::Error ? QMessageBox::Critical : QMessageBox::NoIcon,
                     toQString(caption), toQString(text), standardButtons(buttons), owner);
+    // A message's names (a file, a folder, an address) can be selected and copied.
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
     switch (box.exec()) {
     case QMessageBox::Ok:
         return MessageAnswer::Ok;

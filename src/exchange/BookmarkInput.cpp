@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cerrno>
 #include <iconv.h>
+#include <map>
 
 namespace exchange {
 
@@ -32,13 +33,13 @@ std::string lowerAscii(std::string_view text)
 
 // The bytes converted to UTF-8 by the system's converter; a sequence it cannot convert becomes
 // U+FFFD and is skipped by `unit` bytes. None when the encoding is not known.
-std::optional<std::string> convert(std::string_view bytes, const std::string& encoding, std::size_t unit)
+std::optional<DecodedText> convert(std::string_view bytes, const std::string& encoding, std::size_t unit)
 {
     iconv_t converter = iconv_open("UTF-8", encoding.c_str());
     if (converter == reinterpret_cast<iconv_t>(-1))
         return std::nullopt;
-    std::string out;
-    out.reserve(bytes.size() + bytes.size() / 2);
+    DecodedText out;
+    out.utf8.reserve(bytes.size() + bytes.size() / 2);
     char* in = const_cast<char*>(bytes.data());
     std::size_t inLeft = bytes.size();
     char block[16384];
@@ -46,10 +47,11 @@ std::optional<std::string> convert(std::string_view bytes, const std::string& en
         char* to = block;
         std::size_t toLeft = sizeof block;
         const std::size_t result = iconv(converter, &in, &inLeft, &to, &toLeft);
-        out.append(block, static_cast<std::size_t>(to - block));
+        out.utf8.append(block, static_cast<std::size_t>(to - block));
         if (result == static_cast<std::size_t>(-1) && errno != E2BIG) {
             // A sequence the encoding does not have, or one cut off by the end of the file.
-            out += "\xEF\xBF\xBD";
+            out.utf8 += "\xEF\xBF\xBD";
+            ++out.replaced;
             const std::size_t skip = std::min(unit, inLeft);
             in += skip;
             inLeft -= skip;
@@ -58,6 +60,16 @@ std::optional<std::string> convert(std::string_view bytes, const std::string& en
     }
     iconv_close(converter);
     return out;
+}
+
+// Every bookmark file begins with ASCII. A charset that reads it as something else (UTF-16 or
+// UCS-4 under any of their names) cannot be the one an 8-bit file is written in.
+bool readsAsciiAsAscii(const std::string& encoding)
+{
+    static constexpr std::string_view kProbe =
+        "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<META CONTENT=\"text/html\">";
+    const std::optional<DecodedText> probe = convert(kProbe, encoding, 1);
+    return probe && probe->replaced == 0 && probe->utf8 == kProbe;
 }
 
 struct Unicode
@@ -134,20 +146,26 @@ DecodedText DecodeNetscapeText(std::string_view bytes)
 {
     if (const auto unicode = unicodeEncoding(bytes)) {
         if (auto text = convert(bytes.substr(unicode->bom), unicode->encoding, unicode->unit))
-            return {std::move(*text), {}};
+            return std::move(*text);
     }
     if (bytes.starts_with("\xEF\xBB\xBF"))
-        return {byProgramRule(bytes.substr(3)), {}};
+        return {byProgramRule(bytes.substr(3))};
     const std::string charset = declaredCharset(bytes);
     const std::string name = lowerAscii(charset);
     // A file that is ASCII reads the same in every charset a bookmark file is written in; one
-    // said to be UTF-8 (or UTF-16, which an 8-bit file cannot be) follows the program's rule.
-    if (charset.empty() || isAscii(bytes) || name == "utf-8" || name == "utf8" ||
-        name.starts_with("utf-16") || name.starts_with("utf-32") || name == "unicode")
-        return {byProgramRule(bytes), {}};
-    if (auto text = convert(bytes, charset, 1))
-        return {std::move(*text), {}};
-    return {byProgramRule(bytes), charset};
+    // said to be UTF-8 follows the program's rule.
+    if (charset.empty() || isAscii(bytes) || name == "utf-8" || name == "utf8")
+        return {byProgramRule(bytes)};
+    // A label that the bytes contradict (a 16- or 32-bit encoding for an 8-bit file, bytes the
+    // encoding does not have) gives way to them, as the UTF-8 label does.
+    if (!readsAsciiAsAscii(charset)) {
+        if (convert({}, charset, 1))
+            return {byProgramRule(bytes)};
+        return {byProgramRule(bytes), charset};
+    }
+    if (auto text = convert(bytes, charset, 1); text && text->replaced == 0)
+        return std::move(*text);
+    return {byProgramRule(bytes)};
 }
 
 int LineAt(std::string_view text, std::size_t offset)
@@ -162,8 +180,9 @@ std::optional<int> LineOfTooManyAttributes(std::string_view text)
     const std::size_t size = text.size();
     for (std::size_t i = text.find('<'); i < size; i = text.find('<', i)) {
         const std::size_t start = i++;
-        if (i >= size ||
-            !(std::isalpha(static_cast<unsigned char>(text[i])) || text[i] == '_' || text[i] == ':'))
+        // A name may begin with any letter, also one outside ASCII (its first byte is 0x80 or above).
+        if (i >= size || !(std::isalpha(static_cast<unsigned char>(text[i])) || text[i] == '_' ||
+                           text[i] == ':' || static_cast<unsigned char>(text[i]) >= 0x80))
             continue;
         while (i < size && !isSpace(text[i]) && text[i] != '>' && text[i] != '/')
             ++i;
@@ -217,7 +236,7 @@ std::string WithInvalidReferencesKept(std::string_view text)
     return out;
 }
 
-std::string WithoutDocumentType(std::string_view xml)
+std::size_t DocumentTypeStart(std::string_view xml)
 {
     std::size_t i = xml.starts_with("\xEF\xBB\xBF") ? 3 : 0;
     // The prolog: blanks, the XML declaration, processing instructions and comments.
@@ -233,10 +252,16 @@ std::string WithoutDocumentType(std::string_view xml)
         else
             break;
         if (end == std::string_view::npos)
-            return std::string(xml);
+            return std::string_view::npos;
         i += end + 2;
     }
-    if (!xml.substr(i).starts_with("<!DOCTYPE"))
+    return xml.substr(i).starts_with("<!DOCTYPE") ? i : std::string_view::npos;
+}
+
+std::string WithoutDocumentType(std::string_view xml)
+{
+    const std::size_t i = DocumentTypeStart(xml);
+    if (i == std::string_view::npos)
         return std::string(xml);
     std::size_t end = i + 9;
     char quote = 0;
@@ -261,6 +286,87 @@ std::string WithoutDocumentType(std::string_view xml)
         if (out[k] != '\n' && out[k] != '\r')
             out[k] = ' ';
     return out;
+}
+
+std::optional<DocumentTypeFault> FaultOfDocumentType(std::string_view xml)
+{
+    std::size_t i = DocumentTypeStart(xml);
+    if (i == std::string_view::npos)
+        return std::nullopt;
+    // Up to the internal subset, if there is one.
+    const std::size_t size = xml.size();
+    char quote = 0;
+    for (i += 9; i < size; ++i) {
+        const char c = xml[i];
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '[' || c == '>') {
+            break;
+        }
+    }
+    if (i >= size || xml[i] != '[')
+        return std::nullopt;
+    // The default values each element gets, counted per element's name; every literal in an
+    // attribute-list declaration is one default value.
+    std::map<std::string, int, std::less<>> defaults;
+    const auto skipPast = [&](std::size_t from, std::string_view end) {
+        const std::size_t at = xml.find(end, from);
+        return at == std::string_view::npos ? size : at + end.size();
+    };
+    const auto isNameByte = [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == ':' || c == '-' || c == '.' ||
+               static_cast<unsigned char>(c) >= 0x80;
+    };
+    ++i;
+    while (i < size && xml[i] != ']') {
+        const std::string_view rest = xml.substr(i);
+        if (isSpace(xml[i])) {
+            ++i;
+        } else if (rest.starts_with("<!--")) {
+            i = skipPast(i + 4, "-->");
+        } else if (rest.starts_with("<?")) {
+            i = skipPast(i + 2, "?>");
+        } else if (rest.starts_with("<!")) {
+            const std::size_t start = i;
+            const bool attributes = rest.starts_with("<!ATTLIST");
+            std::size_t k = i + (attributes ? 9 : 2);
+            while (k < size && isSpace(xml[k]))
+                ++k;
+            const std::size_t nameStart = k;
+            while (k < size && isNameByte(xml[k]))
+                ++k;
+            const std::string_view element = xml.substr(nameStart, k - nameStart);
+            int literals = 0;
+            for (; k < size && xml[k] != '>'; ++k) {
+                const char c = xml[k];
+                if (c == '"' || c == '\'') {
+                    const std::size_t close = xml.find(c, k + 1);
+                    k = close == std::string_view::npos ? size - 1 : close;
+                    ++literals;
+                } else if (c == '%' && k + 1 < size && isNameByte(xml[k + 1])) {
+                    return DocumentTypeFault{DocumentTypeFault::Kind::ParameterEntity, LineAt(xml, k)};
+                }
+            }
+            if (attributes && literals > 0) {
+                auto found = defaults.find(element);
+                if (found == defaults.end())
+                    found = defaults.emplace(std::string(element), 0).first;
+                found->second += literals;
+                if (found->second > kMostAttributes)
+                    return DocumentTypeFault{DocumentTypeFault::Kind::TooManyDefaults, LineAt(xml, start)};
+            }
+            i = k + 1;
+        } else if (xml[i] == '%') {
+            // What a parameter entity holds is declarations unseen here.
+            return DocumentTypeFault{DocumentTypeFault::Kind::ParameterEntity, LineAt(xml, i)};
+        } else {
+            ++i;
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace exchange

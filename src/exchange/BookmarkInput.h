@@ -11,13 +11,16 @@
 namespace exchange {
 
 // A Netscape bookmark file as UTF-8. A byte order mark, or the zero bytes of UTF-16 and UTF-32
-// without one, tell the encoding; else the charset the file names, except that a file said to
-// be UTF-8 which is not follows the program's rule: bytes that are not UTF-8 are Windows-1251.
-// So does a file that names no charset, or one that is not known here.
+// without one, tell the encoding; else the charset the file names, unless the bytes contradict
+// it (a file said to be UTF-8 which is not, a 16- or 32-bit charset named by an 8-bit file,
+// bytes the charset does not have): then they follow the program's rule, bytes that are not
+// UTF-8 are Windows-1251. So does a file that names no charset, or one that is not known here.
 struct DecodedText
 {
     std::string utf8;
     std::string unknownEncoding; // the charset named by the file when it is not known
+    // Sequences of a UTF-16 or UTF-32 file that stand for no character, each now U+FFFD.
+    std::size_t replaced = 0;
 };
 DecodedText DecodeNetscapeText(std::string_view bytes);
 
@@ -33,6 +36,23 @@ std::optional<int> LineOfTooManyAttributes(std::string_view text);
 // "&#" that starts no character reference ("&#n3") kept as written, as browsers keep it, by
 // writing its "&" as "&amp;"; the parser would drop it.
 std::string WithInvalidReferencesKept(std::string_view text);
+
+// Where an XML file's document type declaration begins, after the prolog; npos without one.
+std::size_t DocumentTypeStart(std::string_view xml);
+
+// The parser adds the default values that the internal subset of a document type declares for
+// an element's attributes to every tag of that element, so many of them cost as much time as
+// many attributes written in the tags; a parameter entity could declare any number unseen.
+struct DocumentTypeFault
+{
+    enum class Kind {
+        TooManyDefaults, // more than kMostAttributes defaults for one element
+        ParameterEntity, // a parameter entity is used
+    };
+    Kind kind;
+    int line;
+};
+std::optional<DocumentTypeFault> FaultOfDocumentType(std::string_view xml);
 
 // An XML file with its document type declaration blanked out when it has no internal subset:
 // the readers never load a DTD, and real exports write the declaration without the blanks that

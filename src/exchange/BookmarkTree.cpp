@@ -51,6 +51,18 @@ std::size_t BookmarkTree::addLink(std::size_t folder, std::string address)
     return links.size() - 1;
 }
 
+int BookmarkTree::textsHolding(std::string_view piece) const
+{
+    const auto holds = [piece](const std::string& text) { return text.find(piece) != std::string::npos; };
+    int count = holds(title) ? 1 : 0;
+    for (const Folder& folder : m_folders) {
+        count += holds(folder.caption) ? 1 : 0;
+        for (const Link& link : folder.links)
+            count += (holds(link.address) ? 1 : 0) + (holds(link.description) ? 1 : 0);
+    }
+    return count;
+}
+
 int BookmarkTree::addTo(TTovTreeNodes& nodes, TTovTreeNode* parent) const
 {
     std::vector<TTovTreeNode*> added; // new children of `parent`, removed again on failure

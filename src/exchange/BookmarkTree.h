@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace exchange {
@@ -39,6 +40,9 @@ public:
     // The file's own title; names the category of bookmarks outside every folder.
     std::string title;
     ImportSummary summary;
+
+    // How many of its texts (title, captions, addresses, descriptions) hold `piece`.
+    int textsHolding(std::string_view piece) const;
 
     // Adds the folders and links under `parent` (see ImportBookmarks) and returns the number of
     // categories made; on an error raised by the collection, removes what it added first.

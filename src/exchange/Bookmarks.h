@@ -45,6 +45,9 @@ struct ImportSummary
     Stop stop = Stop::None;
     // The charset the file names when it is not known; its text was read by the program's rule.
     std::string unknownEncoding;
+    // Texts (captions, addresses, descriptions) that hold a character the file's encoding could
+    // not give, shown as U+FFFD.
+    int damagedTexts = 0;
 };
 
 // Reads a bookmark file and adds its folders and bookmarks under `parent`: as its last children,

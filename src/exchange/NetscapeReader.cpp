@@ -350,6 +350,8 @@ BookmarkTree ReadNetscapeBookmarks(std::string_view bytes, const std::string& na
             formatMessage("The bookmark file %s is damaged: it holds no list of bookmarks", name));
     ImportSummary& summary = result.tree.summary;
     summary.unknownEncoding = std::move(decoded.unknownEncoding);
+    if (decoded.replaced > 0)
+        summary.damagedTexts = result.tree.textsHolding("\xEF\xBF\xBD");
     if (nul != std::string_view::npos) {
         summary.stop = ImportSummary::Stop::NulByte;
         summary.stoppedAtLine = nulLine;

@@ -31,11 +31,16 @@ struct XmlFree
     void operator()(xmlChar* text) const { xmlFree(text); }
 };
 
+// The parser takes elements nested 256 deep, the root element included.
+constexpr int kDeepestXbelLevels = 255;
+
 // The first error the parser met: its line and message.
 struct FirstError
 {
     bool set = false;
     int line = 0;
+    // Nested deeper than the parser takes (it says so in its own terms).
+    bool tooDeep = false;
     std::string message;
 };
 
@@ -47,6 +52,7 @@ void noteError(void* data, xmlErrorPtr error)
     first.set = true;
     first.line = error->line;
     first.message = error->message ? error->message : "";
+    first.tooDeep = error->code == XML_ERR_INTERNAL_ERROR && first.message.starts_with("Excessive depth");
     while (!first.message.empty() && (first.message.back() == '\n' || first.message.back() == ' '))
         first.message.pop_back();
 }
@@ -202,6 +208,13 @@ BookmarkTree ReadXbelBookmarks(std::string_view bytes, const std::string& name)
         throw EReadError(formatMessage("The bookmark file %s is damaged", name) + " (line " +
                          std::to_string(*line) + ": a tag holds more than " +
                          std::to_string(kMostAttributes) + " attributes)");
+    if (const auto fault = FaultOfDocumentType(xml))
+        throw EReadError(formatMessage("The bookmark file %s is damaged", name) + " (line " +
+                         std::to_string(fault->line) +
+                         (fault->kind == DocumentTypeFault::Kind::TooManyDefaults
+                              ? ": its document type gives an element more than " +
+                                    std::to_string(kMostAttributes) + " default attributes)"
+                              : ": its document type uses parameter entities)"));
     xmlInitParser();
     std::unique_ptr<xmlTextReader, ReaderFree> reader(
         xmlReaderForMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr, XML_PARSE_NONET));
@@ -233,6 +246,10 @@ BookmarkTree ReadXbelBookmarks(std::string_view bytes, const std::string& name)
     if (status != 0 || error.set) {
         if (!error.set)
             throw EReadError(formatMessage("The bookmark file %s is damaged", name));
+        if (error.tooDeep)
+            throw EReadError(formatMessage("The bookmark file %s is damaged", name) + " (line " +
+                             std::to_string(error.line) + ": its folders are nested deeper than " +
+                             std::to_string(kDeepestXbelLevels) + " levels)");
         throw EReadError(formatMessage("The bookmark file %s is damaged", name) + " (line " +
                          std::to_string(error.line) + ": " + error.message + ")");
     }

@@ -13,7 +13,7 @@ namespace language_keys {
 inline constexpr std::array<const char*, 2> kFile = {"Language", "Locale"};
 
 // Texts kept for the other windows and messages, in the order they are looked up.
-inline constexpr std::array<const char*, 57> kKeptTexts = {"Cancel",
+inline constexpr std::array<const char*, 61> kKeptTexts = {"Cancel",
                                                            "Apply",
                                                            "URL",
                                                            "Description",
@@ -55,7 +55,11 @@ inline constexpr std::array<const char*, 57> kKeptTexts = {"Cancel",
                                                            "ImportStoppedList",
                                                            "ImportStoppedNul",
                                                            "ImportUnknownEncoding",
+                                                           "ImportDamagedTexts",
                                                            "ManualPage",
+                                                           "ManualNotOpened",
+                                                           "ClipboardNotWatched",
+                                                           "MenuShortcutOfPackage",
                                                            "ChangedOnDisk",
                                                            "ReplaceOnDisk",
                                                            "OpenDiskVersion",

@@ -151,6 +151,9 @@ public:
     // The address to offer for a copied text, or nothing: every test of a clipboard change but
     // the handing on and the offer itself.
     std::optional<std::string> CopiedTextToOffer(const QString& copied, bool hasText);
+    // Where the window system tells the program of no other program's copies (Wayland without
+    // XWayland), says so once; the settings remember that it was said.
+    void TellWhereCopiesAreNotSeen();
     // The addresses of the collection as the watcher asks about them.
     const TAddressIndex& AddressIndex() const { return m_addressIndex; }
     // The next viewer in the clipboard viewer chain.
@@ -277,6 +280,8 @@ public:
     void a_image_clearExecute(QObject* sender);
     void ListViewDblClick(QObject* sender);
     void help_manualClick(QObject* sender);
+    // The manual could not be opened: a box names its file, for the user to open by hand.
+    void tellWhereTheManualLies(const std::string& file);
     void TreeViewStartDrag(QObject* sender);
     void TreeViewEndDrag(QObject* sender, QWidget* target, int x, int y);
     // True when the key ran a command.

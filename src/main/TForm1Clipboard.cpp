@@ -7,8 +7,11 @@
 #include "main/Globals.h"
 #include "model/LinkRules.h"
 #include "platform/ClipboardText.h"
+#include "platform/DisplaySession.h"
 #include "platform/MatchesMask.h"
 #include "platform/Text.h"
+#include "settings/SettingsKey.h"
+#include "settings/TovTools.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -89,14 +92,30 @@ std::optional<TForm1::CopiedText> TForm1::readCopiedText() const
         case platform::ClipboardText::State::NoText:
             return CopiedText{};
         case platform::ClipboardText::State::TooLong:
+        case platform::ClipboardText::State::Secret:
             return std::nullopt;
         case platform::ClipboardText::State::Unavailable:
             break;
         }
     }
     const QMimeData* data = clipboard->mimeData(QClipboard::Clipboard);
+    // What a password manager copies is marked so, and is none of the watcher's business.
+    if (data && data->hasFormat(QStringLiteral("x-kde-passwordManagerHint")) &&
+        data->data(QStringLiteral("x-kde-passwordManagerHint")) == "secret")
+        return std::nullopt;
     const bool hasText = data && data->hasText();
     return CopiedText{hasText ? data->text() : QString(), hasText};
+}
+
+void TForm1::TellWhereCopiesAreNotSeen()
+{
+    constexpr const char* kToldName = "ClipboardNotWatchedTold";
+    if (platform::OtherProgramsCopiesSeen(fromQString(QGuiApplication::platformName())) ||
+        !UserKeyExists(SettingsKey) || UserValueExists(SettingsKey, kToldName))
+        return;
+    WriteUserFlag(SettingsKey, kToldName, true);
+    modalQuestions().messageBox(nullptr, "Кламбир v1.4", KeptText("ClipboardNotWatched"), MessageButtons::Ok,
+                                MessageIcon::None);
 }
 
 bool TForm1::watchingClipboard() const

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QPointer>
 
 #include <filesystem>
 #include <utility>
@@ -186,8 +187,16 @@ void TForm1::ListViewDblClick(QObject*)
 void TForm1::help_manualClick(QObject*)
 {
     const std::string manual = platform::ProgramFolder() + "Pelvor.chm";
+    // Where no program on the desktop opens the manual, the user learns where it lies, to
+    // open it by hand.
+    const auto tellWhere = [window = QPointer<TForm1>(this)](const std::string& file) {
+        return [window, file] {
+            if (window)
+                window->tellWhereTheManualLies(file);
+        };
+    };
     if (platform::HasViewerFor("application/vnd.ms-htmlhelp", "application/x-chm")) {
-        shellOpen(manual);
+        shellOpen(manual, tellWhere(manual));
         return;
     }
     // Nothing on the desktop opens the compiled manual: its pages as HTML open in the browser
@@ -200,7 +209,14 @@ void TForm1::help_manualClick(QObject*)
         page = "index.html";
     const std::string html = platform::ProgramFolder() + "manual/" + page;
     std::error_code error;
-    shellOpen(std::filesystem::is_regular_file(html, error) ? html : manual);
+    const std::string file = std::filesystem::is_regular_file(html, error) ? html : manual;
+    shellOpen(file, tellWhere(file));
+}
+
+void TForm1::tellWhereTheManualLies(const std::string& file)
+{
+    modalQuestions().messageBox(this, menuText(help_manual), KeptText("ManualNotOpened") + "\n" + file,
+                                MessageButtons::Ok, MessageIcon::None);
 }
 
 void TForm1::TreeViewStartDrag(QObject*)

@@ -75,6 +75,9 @@ void TForm1::file_importClick()
         text, static_cast<long long>(summary.separators + summary.feeds + summary.queries + summary.others));
     if (!summary.unknownEncoding.empty())
         text += "\n" + formatMessage(KeptText("ImportUnknownEncoding"), summary.unknownEncoding);
+    if (summary.damagedTexts > 0)
+        text += "\n" +
+                formatMessage(KeptText("ImportDamagedTexts"), static_cast<long long>(summary.damagedTexts));
     // The tree read in is one step, which Undo takes away whole.
     if (summary.stoppedAtLine == 0) {
         Document().Execute(std::make_unique<InsertCategoryCommand>(category, "StepImport"));

@@ -19,6 +19,8 @@ struct ClipboardText
         Text,
         // The text is longer than the limit; it was not fetched.
         TooLong,
+        // The copy is marked as a secret (a password manager's); its text was not fetched.
+        Secret,
     };
     State state = State::Unavailable;
     std::string text;
@@ -27,7 +29,9 @@ struct ClipboardText
 // Reads the clipboard's text if it is at most `limit` bytes long. A longer text is recognised
 // from its announced size and never transferred, so a copy of hundreds of megabytes costs
 // no more than a short one. Waits at most `timeout` for the clipboard's owner. On X11 this is
-// the CLIPBOARD selection, read over a connection and window of its own.
+// the CLIPBOARD selection, read over a connection and window of its own. A copy that its owner
+// marks as a secret (the target "x-kde-passwordManagerHint" holding "secret", as password
+// managers mark what they copy) is never read.
 ClipboardText ReadClipboardText(std::size_t limit, std::chrono::milliseconds timeout);
 
 } // namespace platform

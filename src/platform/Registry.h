@@ -55,6 +55,9 @@ public:
     // The names of the key's direct subkeys, in the registry's enumeration order.
     virtual std::vector<std::string> SubKeyNames() = 0;
 
+    // Whether the key holds any value, its default value included.
+    virtual bool HasValues() = 0;
+
     // Deletes a direct subkey that has no subkeys of its own.
     virtual bool DeleteSubKey(std::string_view name) = 0;
 
@@ -109,5 +112,10 @@ struct RegistryRepair
     std::vector<std::string> leftOut;
 };
 std::optional<RegistryRepair> RepairRegistryStore(RegistryRoot root);
+
+// Takes away what the registry store itself keeps beside the keys once it holds nothing of a
+// root: on Linux the file of a root without keys or values, the files that guard changes, and
+// the store's folder when that is left empty. Nothing to do where the system keeps the registry.
+void TidyRegistryStore();
 
 } // namespace platform

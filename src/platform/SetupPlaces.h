@@ -15,4 +15,8 @@ std::vector<std::string> SetupPlaces();
 // built from no package, a cache of the types applications open that names none.
 void RemoveSetupLeftovers(const std::vector<std::string>& made);
 
+// Whether the program's package has put its own entry into the system's applications menu; a
+// shortcut of setup's there would be a second one.
+bool PackageMenuEntryInstalled();
+
 } // namespace platform

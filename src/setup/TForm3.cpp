@@ -7,6 +7,7 @@
 #include "main/Globals.h"
 #include "main/TForm1.h"
 #include "platform/FileSystem.h"
+#include "platform/SetupPlaces.h"
 #include "settings/TovTools.h"
 #include "setup/SetupRecord.h"
 
@@ -92,7 +93,14 @@ void TForm3::ApplySetupTexts()
     bInsOk->setText(toQString(m_mainForm.KeptText("Apply")));
     const auto setBoxText = [](QCheckBox* box, const std::string& text) { box->setText(toQString(text)); };
     setBoxText(cbInsShortCut, m_mainForm.KeptText("CreateShortcutOnDesktop"));
-    setBoxText(cbInsQuick, m_mainForm.KeptText("CreateShortcutInQuickLaunch"));
+    // The package's own entry in the applications menu stands for the shortcut there.
+    const bool packageEntry = platform::PackageMenuEntryInstalled();
+    setBoxText(cbInsQuick,
+               m_mainForm.KeptText(packageEntry ? "MenuShortcutOfPackage" : "CreateShortcutInQuickLaunch"));
+    if (packageEntry) {
+        cbInsQuick->setChecked(true);
+        cbInsQuick->setEnabled(false);
+    }
     setBoxText(cbInsType, m_mainForm.KeptText("AssociateWithPelvor"));
     // Each part by itself: the language's text may be in another code page than the name.
     setWindowTitle(toQString(std::string(ProgramTitle) + " - ") + toQString(m_mainForm.KeptText("Install")));
@@ -125,7 +133,7 @@ void TForm3::bInsOkClick()
         AssociateExtension("plv", "linkcollection", "Коллекция ссылок", ProgramPath);
     if (cbInsShortCut->isChecked())
         CreateShortcut(ReadUserString(DesktopFolderKey, "Desktop"), ProgramPath);
-    if (cbInsQuick->isChecked() && UserKeyExists(QuickLaunchKey))
+    if (cbInsQuick->isChecked() && cbInsQuick->isEnabled() && UserKeyExists(QuickLaunchKey))
         CreateShortcut(ReadUserString(QuickLaunchKey, "Quick Launch"), ProgramPath);
     if (DialogWindow)
         DialogWindow->SaveSettings();

@@ -97,6 +97,9 @@ int RunExchangeCommand(const std::vector<std::string>& arguments, std::ostream& 
             if (!s.unknownEncoding.empty())
                 out << "unknown encoding " << s.unknownEncoding
                     << ": read as UTF-8, and as Windows-1251 where it is not UTF-8\n";
+            if (s.damagedTexts > 0)
+                out << s.damagedTexts
+                    << " texts hold characters that the file's encoding could not give (shown as U+FFFD)\n";
             if (s.stoppedAtLine > 0)
                 out << "the file is damaged: stopped at line " << s.stoppedAtLine << " (" << stopText(s.stop)
                     << "); what came before was imported\n";

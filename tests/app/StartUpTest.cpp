@@ -1,4 +1,5 @@
 #include "app/StartUp.h"
+#include "app/ToolkitPlatform.h"
 #include "dialog/TForm2.h"
 #include "main/DialogWindow.h"
 #include "main/MainWindowFixture.h"
@@ -261,4 +262,64 @@ TEST_F(StartUpTest, AFolderGivenOnceIsNotKeptAsTheLastFile)
     windows.MainForm.reset();
     start();
     EXPECT_EQ(questions.asked.size(), 1u) << "nothing to tell at the next start";
+}
+
+TEST_F(StartUpTest, AWaylandSessionWithoutX11StartsAndSaysOnceThatCopiesAreNotCaught)
+{
+    // Only a Wayland socket, no X display; the offscreen platform stands in for a compositor.
+    const testing_support::ScopedEnvironment wayland("WAYLAND_DISPLAY", "wayland-pelvor-test");
+    const testing_support::ScopedEnvironment display("DISPLAY", nullptr);
+    storeLastFile("last.plv");
+    questions.answerMessage(MessageAnswer::Ok);
+    EXPECT_EQ(start(), std::nullopt);
+    EXPECT_TRUE(Form1->isVisible());
+    EXPECT_EQ(opened(), "Last");
+    EXPECT_EQ(questions.messages(), std::vector<std::string>{"ClipboardNotWatched (en)"});
+
+    // Told once: the next start says nothing.
+    windows.DialogForm.reset();
+    windows.MainForm.reset();
+    EXPECT_EQ(start(), std::nullopt);
+    EXPECT_EQ(questions.asked.size(), 1u);
+}
+
+TEST_F(StartUpTest, AnX11OrNoWaylandSessionHearsNothingOfTheClipboard)
+{
+    const testing_support::ScopedEnvironment wayland("WAYLAND_DISPLAY", nullptr);
+    storeLastFile("last.plv");
+    EXPECT_EQ(start(), std::nullopt);
+    EXPECT_TRUE(questions.asked.empty());
+}
+
+TEST(ToolkitPlatform, WaylandAloneGetsItsPluginAndAMissingPluginIsSaidInWords)
+{
+    const testing_support::ScopedEnvironment display("DISPLAY", nullptr);
+    {
+        const testing_support::ScopedEnvironment wayland("WAYLAND_DISPLAY", "wayland-0");
+        const testing_support::ScopedEnvironment chosen("QT_QPA_PLATFORM", nullptr);
+        EXPECT_EQ(ChooseToolkitPlatform(), std::nullopt) << "qt6-wayland is installed by the setup script";
+        EXPECT_EQ(qEnvironmentVariable("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+    }
+    struct Case
+    {
+        const char* chosen;
+        bool installed;
+    };
+    const Case cases[] = {
+        {"offscreen", true},
+        {"no-such-platform", false},
+        {"no-such-platform;offscreen", true},
+        {"wayland:fractional", true},
+        {"xcb", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        const testing_support::ScopedEnvironment chosen("QT_QPA_PLATFORM", c.chosen);
+        const std::optional<std::string> problem = ChooseToolkitPlatform();
+        EXPECT_EQ(problem.has_value(), !c.installed);
+        if (problem) {
+            EXPECT_NE(problem->find(std::string("\"") + c.chosen + "\" is not installed"), std::string::npos)
+                << *problem;
+        }
+    }
 }

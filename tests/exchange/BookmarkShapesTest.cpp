@@ -243,3 +243,118 @@ TEST(BookmarkShapes, XbelExportRefusesNestingNoReaderTakes)
     ImportBookmarks(dir.file("deep.html"), html, nullptr);
     EXPECT_EQ(TreeText(html), TreeText(nodes));
 }
+
+TEST(BookmarkShapes, AttributesTheParserWouldMakeAreCountedWhereverTheyComeFrom)
+{
+    std::string flood;
+    for (int i = 0; i < 300; ++i)
+        flood += " a" + std::to_string(i) + "=\"1\"";
+    std::string defaults;
+    for (int i = 0; i < 300; ++i)
+        defaults += " a" + std::to_string(i) + " CDATA \"x\"";
+    const std::string xbelHead = "<?xml version=\"1.0\"?>\n";
+    const std::string xbelBody =
+        "<xbel>\n<bookmark href=\"http://a/\"><title>A</title></bookmark>\n</xbel>\n";
+    struct Case
+    {
+        const char* name;
+        BookmarkFormat format;
+        std::string file;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a tag whose name begins outside ASCII, XBEL", BookmarkFormat::Xbel,
+         xbelHead + "<xbel>\n<элемент" + flood + "/>\n</xbel>\n",
+         "line 3: a tag holds more than 256 attributes"},
+        {"a tag whose name begins outside ASCII, HTML", BookmarkFormat::Netscape,
+         netscapeFile("", "<DT><ÿA HREF=\"http://a/\"" + flood + ">A</A>\n"),
+         "line 5: a tag holds more than 256 attributes"},
+        {"defaults declared in the document type", BookmarkFormat::Xbel,
+         xbelHead + "<!DOCTYPE xbel [\n<!ATTLIST bookmark" + defaults + ">\n]>\n" + xbelBody,
+         "line 3: its document type gives an element more than 256 default attributes"},
+        {"defaults declared over many lists", BookmarkFormat::Xbel,
+         xbelHead + "<!DOCTYPE xbel [\n<!ATTLIST bookmark a CDATA 'x'>\n" +
+             [] {
+                 std::string lists;
+                 for (int i = 0; i < 256; ++i)
+                     lists += "<!ATTLIST bookmark b" + std::to_string(i) + " CDATA 'y'>";
+                 return lists;
+             }() +
+             "\n]>\n" + xbelBody,
+         "line 4: its document type gives an element more than 256 default attributes"},
+        {"a parameter entity", BookmarkFormat::Xbel,
+         xbelHead + "<!DOCTYPE xbel [\n<!ENTITY % lists '<!ATTLIST bookmark a CDATA \"x\">'>\n%lists;\n]>\n" +
+             xbelBody,
+         "line 4: its document type uses parameter entities"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTovTreeNodes nodes;
+        try {
+            ImportBookmarksFromMemory(c.file, c.format, nodes, nullptr, "crafted");
+            ADD_FAILURE() << "no error";
+        } catch (const EReadError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+        }
+        EXPECT_EQ(nodes.Count(), 0);
+    }
+
+    // A document type with a few defaults is read as before.
+    TTovTreeNodes nodes;
+    ImportBookmarksFromMemory(
+        xbelHead + "<!DOCTYPE xbel [\n<!-- % -->\n<!ATTLIST bookmark folded (yes|no) 'no' "
+                   "added CDATA #IMPLIED>\n]>\n"
+                   "<xbel><bookmark href=\"http://a/\"><title>A &amp; B</title></bookmark></xbel>\n",
+        BookmarkFormat::Xbel, nodes, nullptr);
+    EXPECT_EQ(TreeText(nodes), "Bookmarks\n- http://a/ | A & B\n");
+}
+
+TEST(BookmarkShapes, ALabelTheBytesContradictGivesWayAndNoCharacterIsLostUnsaid)
+{
+    const std::string windows1251 = converted(netscapeFile("", kCyrillicBody), "CP1251");
+    // An 8-bit file that names a 16- or 32-bit charset, or a 7-bit one, for its Windows-1251 text.
+    for (const char* label : {"utf16", "ucs-2", "ucs2", "UCS-4", "csUnicode", "UTF-7", "ISO-2022-JP"}) {
+        SCOPED_TRACE(label);
+        std::string file = windows1251;
+        file.insert(file.find('\n') + 1, "<meta charset=\"" + std::string(label) + "\">");
+        TTovTreeNodes nodes;
+        const ImportSummary summary =
+            ImportBookmarksFromMemory(file, BookmarkFormat::Netscape, nodes, nullptr);
+        EXPECT_EQ(TreeText(nodes), UserText(kCyrillicTree));
+        EXPECT_EQ(summary.unknownEncoding, "");
+        EXPECT_EQ(summary.damagedTexts, 0);
+    }
+
+    // A UTF-16 file with a half of a surrogate pair in one title: that text is said to be damaged.
+    std::string utf16 = converted(
+        netscapeFile("", "<DT><A HREF=\"http://a/\">AB</A>\n<DT><A HREF=\"http://b/\">C</A>\n"), "UTF-16LE");
+    const std::size_t b = utf16.find(converted("AB<", "UTF-16LE")) + 2;
+    utf16.replace(b, 2, "\x00\xD8", 2);
+    TTovTreeNodes nodes;
+    const ImportSummary summary = ImportBookmarksFromMemory(utf16, BookmarkFormat::Netscape, nodes, nullptr);
+    EXPECT_EQ(TreeText(nodes), "Bookmarks\n- http://a/ | A\xEF\xBF\xBD\n- http://b/ | C\n");
+    EXPECT_EQ(summary.damagedTexts, 1);
+}
+
+TEST(BookmarkShapes, XbelNestedDeeperThanAnyReaderTakesIsSaidSoPlainly)
+{
+    std::string file = "<?xml version=\"1.0\"?>\n<xbel>\n";
+    for (int i = 0; i < 300; ++i)
+        file += "<folder><title>level</title>\n";
+    for (int i = 0; i < 300; ++i)
+        file += "</folder>";
+    file += "</xbel>\n";
+    TTovTreeNodes nodes;
+    try {
+        ImportBookmarksFromMemory(file, BookmarkFormat::Xbel, nodes, nullptr, "deep.xbel");
+        ADD_FAILURE() << "no error";
+    } catch (const EReadError& error) {
+        const std::string message = error.what();
+        EXPECT_NE(
+            message.find("deep.xbel is damaged (line 258: its folders are nested deeper than 255 levels)"),
+            std::string::npos)
+            << message;
+        EXPECT_EQ(message.find("XML_PARSE_HUGE"), std::string::npos) << message;
+    }
+    EXPECT_EQ(nodes.Count(), 0);
+}

@@ -3,7 +3,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QMimeData>
 #include <QTest>
+#include <QTimer>
 
 using testing_support::UserText;
 
@@ -188,6 +190,27 @@ TEST_F(ClipboardWatcherTest, ACopiedLinkOpensTheLinkPanelWithTheAddressOnce)
     // An address the collection holds is not offered: no dialog, nothing asked.
     copy(QStringLiteral("http://stored.EXAMPLE/"));
     EXPECT_FALSE(dialog->isVisible());
+}
+
+TEST_F(ClipboardWatcherTest, ACopyMarkedSecretByAPasswordManagerIsNeverOffered)
+{
+    bool offered = false;
+    QTimer::singleShot(0, dialog.get(), [&] {
+        offered = dialog->isVisible();
+        if (offered)
+            dialog->bCancelClick();
+    });
+    auto* data = new QMimeData;
+    data->setText(QStringLiteral("http://bank.example/login"));
+    data->setData(QStringLiteral("x-kde-passwordManagerHint"), "secret");
+    QGuiApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(offered);
+    EXPECT_FALSE(dialog->isVisible());
+
+    // The same link copied without the mark is offered.
+    whileOpen([] { copy(QStringLiteral("http://bank.example/login")); },
+              [&] { EXPECT_EQ(text(dialog->eAddress->text()), "http://bank.example/login"); });
 }
 
 TEST_F(ClipboardWatcherTest, MinimisedWithoutATrayTheOfferShowsTheCopiedAddress)

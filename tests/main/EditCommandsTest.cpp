@@ -502,3 +502,29 @@ TEST_F(EditCommandsTest, ManualOpensAsHtmlPagesWhereNothingOpensTheCompiledOne)
 }
 
 } // namespace
+
+TEST_F(EditCommandsTest, AManualThatNothingOpensIsNamedInABoxToCopy)
+{
+    // The desktop's opener itself, finding no program: xdg-open ends with an error.
+    {
+        testing_support::TempDir bin;
+        testing_support::WriteFile(bin.file("xdg-open"), "#!/bin/sh\nexit 3\n");
+        std::filesystem::permissions(bin.file("xdg-open"), std::filesystem::perms::owner_all);
+        const testing_support::ScopedEnvironment path("PATH", bin.path());
+        questions.answerMessage(MessageAnswer::Ok);
+        form->help_manual->trigger();
+        QTRY_COMPARE(questions.asked.size(), std::size_t{1});
+    }
+    EXPECT_EQ(questions.asked[0].text, "ManualNotOpened (en)\n" + programFile("Pelvor.chm"));
+
+    // An opener that took the manual: nothing is said.
+    {
+        testing_support::TempDir bin;
+        testing_support::WriteFile(bin.file("xdg-open"), "#!/bin/sh\nexit 0\n");
+        std::filesystem::permissions(bin.file("xdg-open"), std::filesystem::perms::owner_all);
+        const testing_support::ScopedEnvironment path("PATH", bin.path());
+        form->help_manual->trigger();
+        QTest::qWait(500);
+        EXPECT_EQ(questions.asked.size(), 1u);
+    }
+}

@@ -6,6 +6,10 @@
 #include "settings/SettingsStore.h"
 #include "settings/TovTools.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
 namespace {
 
 bool classesKeyExists(const std::string& key)
@@ -143,4 +147,75 @@ TEST_F(RemovalTest, SetupThenRemovalLeavesTheDesktopsFilesAsTheyWere)
         windows.reset();
         QApplication::processEvents();
     }
+}
+
+TEST_F(RemovalTest, WhereThePackagesMenuEntryIsSetupAddsNoSecondAndRemovalLeavesItAlone)
+{
+    testing_support::TempDir system;
+    std::filesystem::create_directories(system.path() / "applications");
+    const std::string packageEntry = (system.path() / "applications/pelvor.desktop").string();
+    const std::string entryText = "[Desktop Entry]\nType=Application\nName=Кламбир\nExec=pelvor %f\n";
+    testing_support::WriteFile(packageEntry, entryText);
+    const testing_support::ScopedEnvironment dataDirs("XDG_DATA_DIRS", system.path());
+
+    const auto shown = onSetupWindow([](TForm3& setup) {
+        EXPECT_TRUE(setup.cbInsQuick->isChecked());
+        EXPECT_FALSE(setup.cbInsQuick->isEnabled());
+        EXPECT_EQ(setup.cbInsQuick->text(), QStringLiteral("MenuShortcutOfPackage (en)"));
+        setup.cbInsShortCut->setChecked(true);
+        setup.bInsOk->click();
+    });
+    ASSERT_EQ(start(), std::nullopt);
+    ASSERT_TRUE(*shown);
+    EXPECT_TRUE(exists(desktopShortcut()));
+    EXPECT_FALSE(exists(menuShortcut())) << "no second entry in the menu";
+
+    questions.answerMessage(MessageAnswer::Ok);
+    EXPECT_EQ(start({"/un"}), 0);
+    EXPECT_FALSE(exists(desktopShortcut()));
+    EXPECT_EQ(testing_support::ReadFile(packageEntry), entryText);
+}
+
+TEST_F(RemovalTest, RemovalLeavesTheFilesAsTheyWereButTheClassKey)
+{
+    // A MIME database there before setup, built from another program's package of text types
+    // alone: setup adds the first type of the "application" media, and a folder for it.
+    const std::filesystem::path mime = home() / "data/mime";
+    std::filesystem::create_directories(mime / "packages");
+    testing_support::WriteFile(
+        (mime / "packages/other.xml").string(),
+        "<?xml version=\"1.0\"?>\n<mime-info "
+        "xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+        "<mime-type type=\"text/x-other\"><comment>Other</comment><glob pattern=\"*.other\"/></mime-type>\n"
+        "</mime-info>\n");
+    ASSERT_EQ(std::system(("update-mime-database '" + mime.string() + "' >/dev/null 2>&1").c_str()), 0);
+    const std::filesystem::path registry = std::getenv("PELVOR_REGISTRY");
+    const auto files = [&registry] {
+        std::vector<std::string> names;
+        if (std::filesystem::exists(registry))
+            for (const auto& entry : std::filesystem::directory_iterator(registry))
+                names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> before = homeTree();
+    ASSERT_TRUE(files().empty());
+
+    const auto shown = onSetupWindow([](TForm3& setup) { pressOk(setup, true, true, true); });
+    ASSERT_EQ(start(), std::nullopt);
+    ASSERT_TRUE(*shown);
+    ASSERT_TRUE(std::filesystem::exists(mime / "application"));
+    questions.answerMessage(MessageAnswer::Ok);
+    EXPECT_EQ(start({"/un"}), 0);
+    windows.reset();
+
+    EXPECT_EQ(homeTree(), before);
+    // Of the registry only the class stays, in the one root that holds it.
+    EXPECT_EQ(files(), std::vector<std::string>{"HKEY_CLASSES_ROOT.reg"});
+    EXPECT_TRUE(classesKeyExists("linkcollection\\shell\\open\\command"));
+    const std::string classes = testing_support::ReadFile((registry / "HKEY_CLASSES_ROOT.reg").string());
+    EXPECT_EQ(classes.find(".plv"), std::string::npos) << classes;
+    // What the program writes next finds its store as before.
+    CreateUserKey(SettingsKey);
+    EXPECT_TRUE(UserKeyExists(SettingsKey));
 }

@@ -306,6 +306,8 @@ public:
     }
 
     std::vector<std::string> SubKeyNames() override { return m_key->SubKeyNames(); }
+    // The values the desktop stands for are its own, not held by the key.
+    bool HasValues() override { return m_key->HasValues(); }
 
     bool DeleteSubKey(std::string_view name) override
     {

@@ -4,14 +4,30 @@
 
 namespace platform {
 
+namespace {
+
+bool isSet(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+} // namespace
+
 void PrepareDisplaySession()
 {
-    const auto set = [](const char* name) {
-        const char* value = std::getenv(name);
-        return value && *value;
-    };
-    if (set("WAYLAND_DISPLAY") && set("DISPLAY") && !set("QT_QPA_PLATFORM"))
+    if (isSet("WAYLAND_DISPLAY") && isSet("DISPLAY") && !isSet("QT_QPA_PLATFORM"))
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+}
+
+bool OnlyWaylandSession()
+{
+    return isSet("WAYLAND_DISPLAY") && !isSet("DISPLAY");
+}
+
+bool OtherProgramsCopiesSeen(std::string_view toolkitPlatform)
+{
+    return toolkitPlatform == "xcb" || !isSet("WAYLAND_DISPLAY");
 }
 
 } // namespace platform

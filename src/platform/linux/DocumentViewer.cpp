@@ -22,4 +22,9 @@ bool HasViewerFor(std::string_view mimeType, std::string_view otherName)
     return false;
 }
 
+std::string DesktopOpener()
+{
+    return "xdg-open";
+}
+
 } // namespace platform

@@ -220,17 +220,28 @@ RegistryHive loadHive(RegistryRoot root)
 class HiveLock
 {
 public:
-    explicit HiveLock(const std::string& hiveFile)
+    explicit HiveLock(const std::string& hiveFile) : m_path(hiveFile + ".lock")
     {
-        m_fd = ::open((hiveFile + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (m_fd < 0)
-            return;
-        while (::flock(m_fd, LOCK_EX) != 0) {
-            if (errno != EINTR) {
-                ::close(m_fd);
-                m_fd = -1;
+        // The lock file may be taken away while the lock is held (TidyRegistryStore); a lock
+        // on a file that no longer has the name guards nothing, so the name is checked once
+        // the lock is held, and a lock taken on a removed file is taken again.
+        for (;;) {
+            m_fd = ::open(m_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            if (m_fd < 0)
                 return;
+            while (::flock(m_fd, LOCK_EX) != 0) {
+                if (errno != EINTR) {
+                    ::close(m_fd);
+                    m_fd = -1;
+                    return;
+                }
             }
+            struct stat held = {};
+            struct stat named = {};
+            if (::fstat(m_fd, &held) == 0 && ::stat(m_path.c_str(), &named) == 0 &&
+                held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+                return;
+            ::close(m_fd);
         }
     }
     ~HiveLock()
@@ -243,7 +254,11 @@ public:
 
     bool Held() const { return m_fd >= 0; }
 
+    // Takes the lock file away while the lock is held; the next lock makes it again.
+    void RemoveFile() const { ::unlink(m_path.c_str()); }
+
 private:
+    std::string m_path;
     int m_fd = -1;
 };
 
@@ -377,6 +392,13 @@ public:
             for (const RegistryHive::Key* subKey : key->SubKeys())
                 names.push_back(subKey->Name());
         return names;
+    }
+
+    bool HasValues() override
+    {
+        const auto hive = currentHive(m_root);
+        const RegistryHive::Key* key = hive->FindKey(m_path);
+        return key && !key->Values().empty();
     }
 
     bool DeleteSubKey(std::string_view name) override
@@ -535,6 +557,28 @@ std::optional<RegistryRepair> RepairRegistryStore(RegistryRoot root)
     }
     repair.file = file;
     return repair;
+}
+
+void TidyRegistryStore()
+{
+    for (const RegistryRoot root :
+         {RegistryRoot::ClassesRoot, RegistryRoot::CurrentUser, RegistryRoot::LocalMachine}) {
+        const std::string file = RegistryFile(root);
+        const HiveLock lock(file);
+        if (!lock.Held())
+            continue;
+        try {
+            const RegistryHive::Key& rootKey = currentHive(root)->RootKey();
+            if (!rootKey.HasSubKeys() && rootKey.Values().empty() && mayChange(file))
+                ::unlink(file.c_str());
+        } catch (const ERegistryError&) {
+            // A file that cannot be read is left as it is.
+        }
+        lock.RemoveFile();
+    }
+    std::error_code error;
+    if (std::filesystem::is_empty(RegistryFolder(), error) && !error)
+        std::filesystem::remove(RegistryFolder(), error);
 }
 
 std::unique_ptr<RegistryKey> OpenRegistryKey(RegistryRoot root, std::string_view path, bool create)

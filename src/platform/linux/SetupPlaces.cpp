@@ -4,6 +4,7 @@
 #include "platform/linux/DesktopFiles.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
 
@@ -12,6 +13,9 @@ namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The name the package installs its desktop entry under.
+constexpr const char* kPackageEntry = "pelvor.desktop";
 
 std::string mimeFolder()
 {
@@ -60,8 +64,13 @@ std::vector<std::string> SetupPlaces()
     std::vector<std::string> places;
     const std::string data = desktop::DataHome();
     const std::string config = desktop::ConfigHome();
+    const std::string mime = mimeFolder();
     for (const std::string& place :
-         {desktop::DesktopFolder(), desktop::ApplicationsFolder(), applicationsCache(), mimeFolder(), data,
+         {desktop::DesktopFolder(), desktop::ApplicationsFolder(), applicationsCache(), mime,
+          // The folders of a MIME database that was there before setup, which building it again
+          // with the program's type makes.
+          mime.empty() ? std::string() : mime + "/packages",
+          mime.empty() ? std::string() : mime + "/application", data,
           data.empty() ? std::string() : fs::path(data).parent_path().string(), desktop::MimeAppsFile(),
           config})
         if (!place.empty() && place.front() == '/' && place != "/")
@@ -94,6 +103,26 @@ void RemoveSetupLeftovers(const std::vector<std::string>& made)
             ::rmdir(place.c_str());
         }
     }
+}
+
+bool PackageMenuEntryInstalled()
+{
+    // The system's data folders, as the desktop looks for applications in them.
+    const char* dirs = std::getenv("XDG_DATA_DIRS");
+    const std::string list = dirs && *dirs ? dirs : "/usr/local/share:/usr/share";
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        std::size_t end = list.find(':', start);
+        if (end == std::string::npos)
+            end = list.size();
+        const std::string folder = list.substr(start, end - start);
+        std::error_code error;
+        if (!folder.empty() && folder.front() == '/' &&
+            fs::is_regular_file(folder + "/applications/" + kPackageEntry, error))
+            return true;
+        start = end + 1;
+    }
+    return false;
 }
 
 } // namespace platform

@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,7 @@
 // owner to convert it to UTF8_STRING (or STRING) into a property of our own window, look at
 // the property's size before reading it, and take an incremental (INCR) transfer chunk by
 // chunk. A text over the limit is refused from its size, so it never crosses the connection.
+// Before the text, the list of targets tells whether the owner marks the copy as a secret.
 
 namespace platform {
 namespace {
@@ -45,7 +47,8 @@ std::string latin1ToUtf8(std::string_view text)
 class SelectionReader
 {
 public:
-    SelectionReader(std::size_t limit, Clock::time_point deadline) : m_limit(limit), m_deadline(deadline)
+    SelectionReader(std::size_t limit, std::chrono::milliseconds timeout)
+        : m_limit(limit), m_timeout(timeout), m_deadline(Clock::now() + timeout)
     {
         int screenNumber = 0;
         m_connection = xcb_connect(nullptr, &screenNumber);
@@ -65,7 +68,10 @@ public:
         m_utf8 = atom("UTF8_STRING");
         m_incr = atom("INCR");
         m_property = atom("PELVOR_CLIPBOARD");
-        m_ready = m_clipboard && m_utf8 && m_incr && m_property && !xcb_connection_has_error(m_connection);
+        m_targets = atom("TARGETS");
+        m_secretHint = atom("x-kde-passwordManagerHint");
+        m_ready = m_clipboard && m_utf8 && m_incr && m_property && m_targets && m_secretHint &&
+                  !xcb_connection_has_error(m_connection);
     }
 
     ~SelectionReader()
@@ -85,11 +91,13 @@ public:
             m_connection, xcb_get_selection_owner(m_connection, m_clipboard), nullptr));
         if (!owner || owner->owner == XCB_NONE)
             return {ClipboardText::State::NoText, {}};
+        if (markedSecret())
+            return {ClipboardText::State::Secret, {}};
         bool refused = false;
-        ClipboardText text = convert(m_utf8, refused);
+        ClipboardText text = convert(m_utf8, m_limit, refused);
         // An owner of the old kind offers Latin-1 text only.
         if (refused) {
-            text = convert(XCB_ATOM_STRING, refused);
+            text = convert(XCB_ATOM_STRING, m_limit, refused);
             if (text.state == ClipboardText::State::Text)
                 text.text = latin1ToUtf8(text.text);
         }
@@ -97,6 +105,27 @@ public:
     }
 
 private:
+    // Whether the owner offers the password managers' hint, and it says "secret". An owner that
+    // lists no targets marks nothing.
+    bool markedSecret()
+    {
+        constexpr std::size_t kLongestList = 64 * 1024;
+        bool refused = false;
+        const ClipboardText targets = convert(m_targets, kLongestList, refused);
+        if (targets.state != ClipboardText::State::Text)
+            return false;
+        bool offered = false;
+        for (std::size_t i = 0; i + sizeof(xcb_atom_t) <= targets.text.size(); i += sizeof(xcb_atom_t)) {
+            xcb_atom_t target = XCB_NONE;
+            std::memcpy(&target, targets.text.data() + i, sizeof target);
+            offered = offered || target == m_secretHint;
+        }
+        if (!offered)
+            return false;
+        const ClipboardText hint = convert(m_secretHint, 64, refused);
+        return hint.state == ClipboardText::State::Text && hint.text == "secret";
+    }
+
     xcb_atom_t atom(const char* name)
     {
         const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
@@ -106,7 +135,8 @@ private:
     }
 
     // The next event that `wanted` accepts, or none once the deadline has passed.
-    Reply<xcb_generic_event_t> waitFor(const std::function<bool(const xcb_generic_event_t&)>& wanted)
+    Reply<xcb_generic_event_t> waitFor(const std::function<bool(const xcb_generic_event_t&)>& wanted,
+                                       Clock::time_point deadline)
     {
         for (;;) {
             while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
@@ -116,8 +146,7 @@ private:
             }
             if (xcb_connection_has_error(m_connection))
                 return nullptr;
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(m_deadline - Clock::now());
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
             if (left.count() <= 0)
                 return nullptr;
             pollfd descriptor{xcb_get_file_descriptor(m_connection), POLLIN, 0};
@@ -158,17 +187,19 @@ private:
         xcb_flush(m_connection);
     }
 
-    ClipboardText convert(xcb_atom_t target, bool& refused)
+    ClipboardText convert(xcb_atom_t target, std::size_t limit, bool& refused)
     {
         refused = false;
         xcb_convert_selection(m_connection, m_window, m_clipboard, target, m_property, XCB_CURRENT_TIME);
         xcb_flush(m_connection);
-        const Reply<xcb_generic_event_t> event = waitFor([this](const xcb_generic_event_t& e) {
-            if (eventType(e) != XCB_SELECTION_NOTIFY)
-                return false;
-            const auto& notify = reinterpret_cast<const xcb_selection_notify_event_t&>(e);
-            return notify.requestor == m_window && notify.selection == m_clipboard;
-        });
+        const Reply<xcb_generic_event_t> event = waitFor(
+            [this](const xcb_generic_event_t& e) {
+                if (eventType(e) != XCB_SELECTION_NOTIFY)
+                    return false;
+                const auto& notify = reinterpret_cast<const xcb_selection_notify_event_t&>(e);
+                return notify.requestor == m_window && notify.selection == m_clipboard;
+            },
+            m_deadline);
         if (!event)
             return {ClipboardText::State::NoText, {}};
         if (reinterpret_cast<const xcb_selection_notify_event_t*>(event.get())->property == XCB_NONE) {
@@ -179,8 +210,8 @@ private:
         if (!head)
             return {ClipboardText::State::NoText, {}};
         if (head->type == m_incr)
-            return incremental();
-        if (head->bytes_after > m_limit) {
+            return incremental(limit);
+        if (head->bytes_after > limit) {
             deleteProperty();
             return {ClipboardText::State::TooLong, {}};
         }
@@ -193,48 +224,81 @@ private:
     // An incremental transfer: the owner first announces (a lower bound of) the size, then
     // sends the text in chunks, each after we deleted the one before; an empty chunk ends it.
     // A chunk is measured before it is read, so a chunk that passes the limit stays with the
-    // X server and the transfer ends there.
-    ClipboardText incremental()
+    // X server.
+    ClipboardText incremental(std::size_t limit)
     {
         const Reply<xcb_get_property_reply_t> announced(xcb_get_property_reply(
             m_connection, xcb_get_property(m_connection, 0, m_window, m_property, m_incr, 0, 1), nullptr));
         if (!announced)
             return {ClipboardText::State::NoText, {}};
         // Some owners (xclip) announce no size at all; then the first chunk tells.
+        const bool sizeGiven = xcb_get_property_value_length(announced.get()) >= 4;
         std::uint32_t size = 0;
-        if (xcb_get_property_value_length(announced.get()) >= 4)
+        if (sizeGiven)
             std::memcpy(&size, xcb_get_property_value(announced.get()), sizeof size);
-        // Refused before the first chunk moves: deleting the announcement would start it.
-        if (size > m_limit)
+        // Refused before the first chunk moves: deleting the announcement would start it. An
+        // owner that announces its size gives up a transfer that does not start in time.
+        if (size > limit)
             return {ClipboardText::State::TooLong, {}};
         deleteProperty();
         ClipboardText text{ClipboardText::State::Text, {}};
         for (;;) {
-            const Reply<xcb_generic_event_t> event = waitFor([this](const xcb_generic_event_t& e) {
-                if (eventType(e) != XCB_PROPERTY_NOTIFY)
-                    return false;
-                const auto& notify = reinterpret_cast<const xcb_property_notify_event_t&>(e);
-                return notify.window == m_window && notify.atom == m_property &&
-                       notify.state == XCB_PROPERTY_NEW_VALUE;
-            });
-            if (!event)
-                return {ClipboardText::State::NoText, {}};
-            const Reply<xcb_get_property_reply_t> head = propertyHead();
+            const Reply<xcb_get_property_reply_t> head = nextChunk(m_deadline);
             if (!head)
                 return {ClipboardText::State::NoText, {}};
             if (head->bytes_after == 0) {
                 deleteProperty();
                 return text;
             }
-            // The announcement was too low: the transfer stops as soon as it passes the limit.
-            if (text.text.size() + head->bytes_after > m_limit)
+            if (text.text.size() + head->bytes_after > limit) {
+                // An owner that gave no size serves no one else until the transfer has ended
+                // (xclip waits for ever): it is run to its end, each chunk deleted unread.
+                // One that announced less than it sends is stopped here.
+                if (!sizeGiven)
+                    drain();
                 return {ClipboardText::State::TooLong, {}};
+            }
             if (!takeProperty(head->bytes_after, text.text))
                 return {ClipboardText::State::NoText, {}};
         }
     }
 
+    // The head of the next chunk of an incremental transfer, once the owner has put it in place.
+    Reply<xcb_get_property_reply_t> nextChunk(Clock::time_point deadline)
+    {
+        const Reply<xcb_generic_event_t> event = waitFor(
+            [this](const xcb_generic_event_t& e) {
+                if (eventType(e) != XCB_PROPERTY_NOTIFY)
+                    return false;
+                const auto& notify = reinterpret_cast<const xcb_property_notify_event_t&>(e);
+                return notify.window == m_window && notify.atom == m_property &&
+                       notify.state == XCB_PROPERTY_NEW_VALUE;
+            },
+            deadline);
+        return event ? propertyHead() : nullptr;
+    }
+
+    // Takes the rest of a refused transfer without reading it: each chunk deleted as it comes,
+    // up to the empty one. The chunks pass between the owner and the X server alone. Each must
+    // come within the reader's wait, and the whole within a few of them.
+    void drain()
+    {
+        const Clock::time_point end = Clock::now() + kDrainWaits * m_timeout;
+        for (;;) {
+            deleteProperty();
+            const Reply<xcb_get_property_reply_t> head = nextChunk(std::min(end, Clock::now() + m_timeout));
+            if (!head)
+                return;
+            if (head->bytes_after == 0) {
+                deleteProperty();
+                return;
+            }
+        }
+    }
+
+    static constexpr int kDrainWaits = 5;
     std::size_t m_limit;
+    std::chrono::milliseconds m_timeout;
     Clock::time_point m_deadline;
     xcb_connection_t* m_connection = nullptr;
     xcb_window_t m_window = XCB_NONE;
@@ -242,6 +306,8 @@ private:
     xcb_atom_t m_utf8 = XCB_NONE;
     xcb_atom_t m_incr = XCB_NONE;
     xcb_atom_t m_property = XCB_NONE;
+    xcb_atom_t m_targets = XCB_NONE;
+    xcb_atom_t m_secretHint = XCB_NONE;
     bool m_ready = false;
 };
 
@@ -253,7 +319,7 @@ ClipboardText ReadClipboardText(std::size_t limit, std::chrono::milliseconds tim
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display)
         return {};
-    SelectionReader reader(limit, Clock::now() + timeout);
+    SelectionReader reader(limit, timeout);
     return reader.read();
 }
 

@@ -8,4 +8,10 @@ bool HasViewerFor(std::string_view, std::string_view)
     return true;
 }
 
+std::string DesktopOpener()
+{
+    // The shell's own opening says whether it found a program.
+    return {};
+}
+
 } // namespace platform

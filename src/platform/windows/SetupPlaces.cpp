@@ -10,4 +10,9 @@ std::vector<std::string> SetupPlaces()
 
 void RemoveSetupLeftovers(const std::vector<std::string>&) {}
 
+bool PackageMenuEntryInstalled()
+{
+    return false;
+}
+
 } // namespace platform

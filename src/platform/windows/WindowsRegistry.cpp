@@ -98,6 +98,14 @@ public:
         return names;
     }
 
+    bool HasValues() override
+    {
+        DWORD count = 0;
+        return ::RegQueryInfoKeyA(m_key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count,
+                                  nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS &&
+               count > 0;
+    }
+
     bool DeleteSubKey(std::string_view name) override
     {
         return usableName(name) && !name.empty() &&
@@ -154,6 +162,11 @@ std::string RegistryFailure()
 std::optional<RegistryRepair> RepairRegistryStore(RegistryRoot)
 {
     return std::nullopt;
+}
+
+void TidyRegistryStore()
+{
+    // The system keeps the registry; there is nothing of the store's own to take away.
 }
 
 } // namespace platform

@@ -13,8 +13,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 using platform::ClipboardText;
 using platform::ReadClipboardText;
@@ -163,6 +165,100 @@ private:
     std::thread m_thread;
 };
 
+// An owner of the CLIPBOARD selection that lists its targets, among them the password managers'
+// hint with `hint` as its value when that is given, and counts the requests for its text.
+class MarkingOwner
+{
+public:
+    MarkingOwner(std::string text, std::optional<std::string> hint)
+        : m_text(std::move(text)), m_hint(std::move(hint))
+    {
+        m_connection = xcb_connect(nullptr, nullptr);
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        m_window = xcb_generate_id(m_connection);
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, screen->root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        m_utf8 = atom("UTF8_STRING");
+        m_targets = atom("TARGETS");
+        m_hintAtom = atom("x-kde-passwordManagerHint");
+        xcb_set_selection_owner(m_connection, m_window, atom("CLIPBOARD"), XCB_CURRENT_TIME);
+        xcb_flush(m_connection);
+        m_thread = std::thread([this] {
+            while (!m_stop) {
+                pollfd descriptor{xcb_get_file_descriptor(m_connection), POLLIN, 0};
+                ::poll(&descriptor, 1, 20);
+                while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
+                    if ((event->response_type & 0x7F) == XCB_SELECTION_REQUEST)
+                        answer(*reinterpret_cast<xcb_selection_request_event_t*>(event));
+                    std::free(event);
+                }
+            }
+        });
+    }
+
+    ~MarkingOwner()
+    {
+        m_stop = true;
+        m_thread.join();
+        xcb_disconnect(m_connection);
+    }
+
+    int textRequests() const { return m_textRequests; }
+
+private:
+    xcb_atom_t atom(const char* name)
+    {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            m_connection,
+            xcb_intern_atom(m_connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+        const xcb_atom_t value = reply ? reply->atom : XCB_NONE;
+        std::free(reply);
+        return value;
+    }
+
+    void answer(const xcb_selection_request_event_t& request)
+    {
+        xcb_selection_notify_event_t notify{};
+        notify.response_type = XCB_SELECTION_NOTIFY;
+        notify.time = request.time;
+        notify.requestor = request.requestor;
+        notify.selection = request.selection;
+        notify.target = request.target;
+        notify.property = request.property;
+        if (request.target == m_targets) {
+            std::vector<xcb_atom_t> targets{m_targets, m_utf8};
+            if (m_hint)
+                targets.push_back(m_hintAtom);
+            xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, request.requestor, request.property,
+                                XCB_ATOM_ATOM, 32, static_cast<std::uint32_t>(targets.size()),
+                                targets.data());
+        } else if (request.target == m_hintAtom && m_hint) {
+            xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, request.requestor, request.property,
+                                m_hintAtom, 8, static_cast<std::uint32_t>(m_hint->size()), m_hint->data());
+        } else if (request.target == m_utf8) {
+            ++m_textRequests;
+            xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, request.requestor, request.property,
+                                m_utf8, 8, static_cast<std::uint32_t>(m_text.size()), m_text.data());
+        } else {
+            notify.property = XCB_NONE;
+        }
+        xcb_send_event(m_connection, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT,
+                       reinterpret_cast<const char*>(&notify));
+        xcb_flush(m_connection);
+    }
+
+    std::string m_text;
+    std::optional<std::string> m_hint;
+    xcb_connection_t* m_connection = nullptr;
+    xcb_window_t m_window = XCB_NONE;
+    xcb_atom_t m_utf8 = XCB_NONE;
+    xcb_atom_t m_targets = XCB_NONE;
+    xcb_atom_t m_hintAtom = XCB_NONE;
+    std::atomic<int> m_textRequests{0};
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
 class X11ClipboardText : public testing::Test
 {
 protected:
@@ -224,6 +320,47 @@ TEST_F(X11ClipboardText, IncrementalTransfersAreTakenPieceByPieceAndStoppedPastT
         IncrementalOwner owner(std::string(1024 * 1024, 'c'), 16, 4096);
         EXPECT_EQ(ReadClipboardText(kLimit, 2000ms).state, ClipboardText::State::TooLong);
         EXPECT_LE(owner.chunksSent(), 3);
+    }
+}
+
+TEST_F(X11ClipboardText, ARefusedCopyStaysWholeForEveryOtherProgram)
+{
+    // xclip hands a copy this large over incrementally without announcing its size, and serves
+    // no one else until that transfer has ended.
+    const std::string copied(5'000'000, 'd');
+    copyWithXclip(copied);
+    const ClipboardText read =
+        readOnceChanged([](const ClipboardText& r) { return r.state == ClipboardText::State::TooLong; });
+    EXPECT_EQ(read.state, ClipboardText::State::TooLong);
+    std::string pasted;
+    if (FILE* pipe = ::popen("timeout 10 xclip -o -selection clipboard 2>/dev/null", "r")) {
+        std::array<char, 65536> buffer{};
+        while (const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), pipe))
+            pasted.append(buffer.data(), got);
+        ::pclose(pipe);
+    }
+    EXPECT_EQ(pasted.size(), copied.size());
+    EXPECT_TRUE(pasted == copied);
+}
+
+TEST_F(X11ClipboardText, ACopyMarkedSecretIsNeverRead)
+{
+    const std::string link = "https://bank.example/login?token=1";
+    {
+        MarkingOwner owner(link, "secret");
+        const ClipboardText read = ReadClipboardText(kLimit, 2000ms);
+        EXPECT_EQ(read.state, ClipboardText::State::Secret);
+        EXPECT_TRUE(read.text.empty());
+        EXPECT_EQ(owner.textRequests(), 0);
+    }
+    // The hint with another value, or no hint among the targets: an ordinary copy.
+    for (const std::optional<std::string>& hint :
+         {std::optional<std::string>("accepted"), std::optional<std::string>()}) {
+        MarkingOwner owner(link, hint);
+        const ClipboardText read = ReadClipboardText(kLimit, 2000ms);
+        EXPECT_EQ(read.state, ClipboardText::State::Text);
+        EXPECT_EQ(read.text, link);
+        EXPECT_EQ(owner.textRequests(), 1);
     }
 }
 
