@@ -19,4 +19,8 @@ std::string SameLinkKey(std::string_view address);
 // The key appended to `out`; costs no allocation once `out` and the scratch space have grown.
 void AppendSameLinkKey(std::string& out, std::string_view address);
 
+// The key as a view: of the address itself where the key is the start of it, as it is for most
+// addresses, so that no copy is made; else of `scratch`, which it fills.
+std::string_view SameLinkKeyView(std::string_view address, std::string& scratch);
+
 bool IsSameLink(std::string_view a, std::string_view b);

@@ -2,6 +2,7 @@
 
 #include "tools/PlvToolCheckLinks.h"
 #include "tools/PlvToolCollection.h"
+#include "tools/PlvToolDuplicates.h"
 #include "tools/PlvToolExchange.h"
 #include "tools/PlvToolFind.h"
 
@@ -26,13 +27,27 @@ void writeJsonString(std::ostream& out, std::string_view bytes)
     for (const char ch : platform::ToUtf8(bytes)) {
         const auto c = static_cast<unsigned char>(ch);
         switch (c) {
-        case '"': out << "\\\""; break;
-        case '\\': out << "\\\\"; break;
-        case '\b': out << "\\b"; break;
-        case '\f': out << "\\f"; break;
-        case '\n': out << "\\n"; break;
-        case '\r': out << "\\r"; break;
-        case '\t': out << "\\t"; break;
+        case '"':
+            out << "\\\"";
+            break;
+        case '\\':
+            out << "\\\\";
+            break;
+        case '\b':
+            out << "\\b";
+            break;
+        case '\f':
+            out << "\\f";
+            break;
+        case '\n':
+            out << "\\n";
+            break;
+        case '\r':
+            out << "\\r";
+            break;
+        case '\t':
+            out << "\\t";
+            break;
         default:
             if (c < 0x20) {
                 char escaped[8];
@@ -95,11 +110,13 @@ int RunPlvTool(const std::vector<std::string>& arguments, std::ostream& out, std
         return RunCheckLinksCommand(arguments, out, err, errIsTerminal);
     if (command == "find")
         return RunFindCommand(arguments, out, err);
+    if (command == "duplicates")
+        return RunDuplicatesCommand(arguments, out, err);
     const bool known = (command == "json" || command == "check") ? arguments.size() == 2
                        : command == "copy"                       ? arguments.size() == 3
                                                                  : false;
     if (!known) {
-        err << kUsage << FindUsage() << ExchangeUsage() << CheckLinksUsage();
+        err << kUsage << FindUsage() << DuplicatesUsage() << ExchangeUsage() << CheckLinksUsage();
         return 2;
     }
     try {

@@ -63,6 +63,8 @@ const SameLinkCase kCases[] = {
     {"/home/anna/Notes.html", "/home/anna/notes.html", false},
     {"/home/anna/", "/home/anna", false},
     {"FILE:///home/anna/notes.html", "file:///home/anna/notes.html", true},
+    {"http://example.com/a/#top", "http://example.com/a#top", true},
+    {"http://example.com/a/b/", "http://example.com/a/b", true},
     {"MAILTO:anna@example.com", "mailto:anna@example.com", true},
     {"mailto:Anna@example.com", "mailto:anna@example.com", false},
 };
@@ -75,6 +77,10 @@ TEST(SameLink, JoinsSpellingsOfOneLinkAndNothingElse)
         EXPECT_EQ(IsSameLink(c.a, c.b), c.same)
             << c.a << " / " << c.b << "\nkeys " << SameLinkKey(c.a) << " / " << SameLinkKey(c.b);
         EXPECT_EQ(IsSameLink(c.b, c.a), c.same) << c.b << " / " << c.a;
+        // The short way, without a copy where it can, gives the same key.
+        std::string scratch;
+        for (const char* address : {c.a, c.b})
+            EXPECT_EQ(SameLinkKeyView(address, scratch), SameLinkKey(address)) << address;
     }
 }
 
