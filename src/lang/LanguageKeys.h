@@ -11,7 +11,7 @@ namespace language_keys {
 inline constexpr std::array<const char*, 2> kFile = {"Language", "Locale"};
 
 // Texts kept for the other windows and messages, in the order they are looked up.
-inline constexpr std::array<const char*, 51> kKeptTexts = {"Cancel",
+inline constexpr std::array<const char*, 55> kKeptTexts = {"Cancel",
                                                            "Apply",
                                                            "URL",
                                                            "Description",
@@ -61,7 +61,11 @@ inline constexpr std::array<const char*, 51> kKeptTexts = {"Cancel",
                                                            "ChangedOnDiskUnsaved",
                                                            "RecoveryFound",
                                                            "FirstCategory",
-                                                           "InvalidMask"};
+                                                           "InvalidMask",
+                                                           "SameLinkFiled",
+                                                           "ImportAlreadyFiled",
+                                                           "ImportLeftOut",
+                                                           "DuplicatesSureToDelete"};
 
 // The texts of the link check's windows, kept with the others.
 inline constexpr std::array<const char*, 20> kLinkCheckTexts = {
@@ -77,8 +81,12 @@ inline constexpr std::array<const char*, 20> kLinkCheckTexts = {
 inline constexpr std::array<const char*, 4> kFindTexts = {"FindTitle", "FindWhat", "FoundLinks",
                                                           "FoundFirstLinks"};
 
+// The duplicates window's own texts; its column titles are those of the find window.
+inline constexpr std::array<const char*, 5> kDuplicatesTexts = {
+    "DuplicatesTitle", "DuplicatesShow", "DuplicatesDelete", "DuplicatesCount", "DuplicatesNone"};
+
 // The captions of the menus and their items, each with one access key marked by "&".
-inline constexpr std::array<const char*, 30> kMenuCaptions = {"MFile",
+inline constexpr std::array<const char*, 31> kMenuCaptions = {"MFile",
                                                               "MFileNew",
                                                               "MFileOpen",
                                                               "MFileSave",
@@ -99,6 +107,7 @@ inline constexpr std::array<const char*, 30> kMenuCaptions = {"MFile",
                                                               "MEditMoveUp",
                                                               "MEditMoveDown",
                                                               "MEditFind",
+                                                              "MEditFindDuplicates",
                                                               "MEditCheckLinks",
                                                               "MEditCheckAllLinks",
                                                               "MOptions",

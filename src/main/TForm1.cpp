@@ -140,6 +140,7 @@ void TForm1::connectHandlers()
     connect(tray_restore, &QAction::triggered, this, ReportErrors([this] { OnRestore(); }));
     connectEditCommands();
     connectFindCommand();
+    connectDuplicatesCommand();
     connectDialogCommands();
     connectExchangeCommands();
     connectLinkCheckCommands();

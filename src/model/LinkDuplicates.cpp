@@ -172,6 +172,29 @@ std::vector<TDuplicateGroup> FindDuplicateLinks(const TTovTreeNodes& nodes)
     return result;
 }
 
+std::vector<TLinkPlace> LinksFiledElsewhere(const TTovTreeNodes& nodes, const TTovTreeNode* category)
+{
+    const auto inside = [category](const TTovTreeNode* node) {
+        return node == category || node->HasAsParent(category);
+    };
+    std::vector<std::pair<int, TLinkPlace>> found;
+    for (const TDuplicateGroup& group : FindDuplicateLinks(nodes)) {
+        if (std::all_of(group.begin(), group.end(), [&](const TLinkPlace& p) { return inside(p.category); }))
+            continue;
+        for (const TLinkPlace& place : group)
+            if (inside(place.category))
+                found.emplace_back(place.category->AbsoluteIndex(), place);
+    }
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first < b.first : a.second.link < b.second.link;
+    });
+    std::vector<TLinkPlace> result;
+    result.reserve(found.size());
+    for (const auto& entry : found)
+        result.push_back(entry.second);
+    return result;
+}
+
 std::optional<TLinkPlace> FindSameLink(const TTovTreeNodes& nodes, std::string_view address,
                                        TLinkPlace except)
 {

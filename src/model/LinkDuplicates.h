@@ -23,6 +23,11 @@ using TDuplicateGroup = std::vector<TLinkPlace>;
 // first link.
 std::vector<TDuplicateGroup> FindDuplicateLinks(const TTovTreeNodes& nodes);
 
+// The links filed in `category` and its sub-categories that are the same link as one filed
+// outside them, in tree order: those of a file just imported under `category` that the
+// collection held already. Links the same only as others inside are not among them.
+std::vector<TLinkPlace> LinksFiledElsewhere(const TTovTreeNodes& nodes, const TTovTreeNode* category);
+
 // The first link of the collection, in tree order, that is the same link as `address`, leaving
 // out the link at `except` (the one being edited); none when no other link is.
 std::optional<TLinkPlace> FindSameLink(const TTovTreeNodes& nodes, std::string_view address,

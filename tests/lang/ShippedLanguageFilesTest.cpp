@@ -41,6 +41,7 @@ std::vector<const char*> allKeys()
     add(language_keys::kKeptTexts);
     add(language_keys::kLinkCheckTexts);
     add(language_keys::kFindTexts);
+    add(language_keys::kDuplicatesTexts);
     add(language_keys::kMenuCaptions);
     return keys;
 }

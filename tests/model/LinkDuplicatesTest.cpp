@@ -79,3 +79,22 @@ TEST(LinkDuplicates, FindsAnotherLinkOfTheSameAddressButNotTheOneEdited)
     EXPECT_EQ(FindSameLink(nodes, "http://example.com/Page"), std::nullopt);
     EXPECT_EQ(FindDuplicateLinks(nodes), std::vector<TDuplicateGroup>());
 }
+
+TEST(LinkDuplicates, LinksOfAnImportedTreeFiledElsewhereAreThoseTheCollectionHeld)
+{
+    TTovTreeNodes nodes;
+    TTovTreeNode* held = nodes.AddChild(nullptr, "Held");
+    held->LinkAddresses().Add("http://a.example/");
+    held->LinkAddresses().Add("https://b.example/x");
+    TTovTreeNode* imported = nodes.AddChild(nullptr, "bookmarks");
+    TTovTreeNode* folder = nodes.AddChild(imported, "folder");
+    imported->LinkAddresses().Add("HTTP://A.example");                // held
+    imported->LinkAddresses().Add("http://c.example/");               // twice in the file only
+    imported->LinkAddresses().Add("http://c.example");                //
+    folder->LinkAddresses().Add("https://b.example/x/?utm_source=x"); // held
+    folder->LinkAddresses().Add("http://b.example/x");                // http, not held
+    folder->LinkAddresses().Add("http://a.example/");                 // held, and in the file twice
+    EXPECT_EQ(LinksFiledElsewhere(nodes, imported),
+              (std::vector<TLinkPlace>{{imported, 0}, {folder, 0}, {folder, 2}}));
+    EXPECT_EQ(LinksFiledElsewhere(nodes, folder), (std::vector<TLinkPlace>{{folder, 0}, {folder, 2}}));
+}
