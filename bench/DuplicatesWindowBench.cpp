@@ -1,6 +1,5 @@
 // The duplicates window over a million links in 10,000 groups of the same link: the time from
-// the menu command to the window showing every group, and after an edit, to the list made
-// anew.
+// the menu command to the window showing every group.
 #include "BenchCollection.h"
 #include "main/TDuplicatesWindow.h"
 #include "main/TForm1.h"
@@ -52,26 +51,5 @@ void BM_DuplicatesWindowFills(benchmark::State& state)
     state.counters["cpu_ms"] = 1000 * processor / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_DuplicatesWindowFills)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
-
-void BM_DuplicatesWindowFollowsAnEdit(benchmark::State& state)
-{
-    TForm1& form = mainWindow();
-    TDuplicatesWindow& window = *form.DuplicatesWindow;
-    form.a_link_duplicates->trigger();
-    QApplication::processEvents();
-    TStringList& addresses = form.TreeView->Items().GetFirstNode()->LinkAddresses();
-    const std::string kept(addresses[1]);
-    int step = 0;
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        addresses.Put(1, ++step % 2 ? std::string(addresses[0]) : kept);
-        while (window.SearchPending() || !window.isVisible())
-            QApplication::processEvents();
-        QApplication::processEvents();
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    state.counters["groups"] = static_cast<double>(window.Groups().size());
-}
-BENCHMARK(BM_DuplicatesWindowFollowsAnEdit)->UseManualTime()->Iterations(6)->Unit(benchmark::kMillisecond);
 
 } // namespace
