@@ -44,8 +44,8 @@ TEST(AddressIndex, AgreesWithThePlainScanThroughRandomEdits)
     std::mt19937 random(20261216);
     TTovTreeNodes nodes;
     TAddressIndex index;
-    const char* const words[] = {"http://a/", "HTTP://A/",  "ftp://b/",  "mailto:c@d.e", "http://x/y.html",
-                                 "",          "http://A/ ", "http://Ы/", "http://ы/"};
+    const char* const words[] = {"http://a/", "HTTP://A/", "ftp://b/", "mailto:c@d.e", "http://x/y.html",
+                                 "", "http://A/ ", "http://Ы/", "http://ы/"};
     const auto word = [&] { return UserText(words[random() % std::size(words)]); };
     for (int step = 0; step < 3000; ++step) {
         const int count = nodes.Count();
