@@ -9,6 +9,7 @@
 #include "platform/Errors.h"
 #include "platform/FileSystem.h"
 #include "platform/ProgramFolder.h"
+#include "platform/Text.h"
 #include "settings/SettingsKey.h"
 #include "settings/SettingsStore.h"
 #include "settings/TovTools.h"
@@ -106,9 +107,10 @@ std::optional<int> StartUp(TApplication* application, TProgramWindows& windows,
         if (!path.empty() && platform::KindOfFile(path) == platform::FileKind::Missing) {
             // Said at once: saving would make a new file under the name, and the user may
             // rather look for the old one, or its backup.
-            modalQuestions().messageBox(nullptr, "Кламбир v1.4",
-                                        Form1->KeptText("CollectionMissing") + "\r\n" + path,
-                                        MessageButtons::Ok, MessageIcon::Error);
+            modalQuestions().messageBox(
+                nullptr, "Кламбир v1.4",
+                platform::JoinText({Form1->KeptText("CollectionMissing"), "\r\n", path}), MessageButtons::Ok,
+                MessageIcon::Error);
         }
         try {
             Form1->OfferRecoveryCopy();

@@ -1,6 +1,7 @@
 #include "controls/TListView.h"
 
 #include "controls/QtText.h"
+#include "controls/ToolTipText.h"
 #include "model/TTovTreeNode.h"
 
 #include <QAbstractTableModel>
@@ -42,8 +43,10 @@ public:
             return {};
         switch (role) {
         case Qt::DisplayRole:
-        case Qt::ToolTipRole:
             return toQString(index.column() == 0 ? address(index.row()) : description(index.row()));
+        case Qt::ToolTipRole:
+            return ShortToolTip(
+                toQString(index.column() == 0 ? address(index.row()) : description(index.row())));
         case Qt::BackgroundRole:
             return m_view->RowBackground(index.row());
         case Qt::FontRole:

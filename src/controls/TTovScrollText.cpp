@@ -2,6 +2,7 @@
 
 #include "controls/QtText.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QPaintEvent>
 #include <QPainter>
@@ -43,6 +44,15 @@ std::vector<QString> characters(const QString& text)
     return result;
 }
 
+// The width of a text drawn character by character, as a stretched line is drawn.
+std::int64_t widthOf(const std::vector<QString>& chars, const QFontMetrics& metrics)
+{
+    std::int64_t width = 0;
+    for (const QString& c : chars)
+        width += metrics.horizontalAdvance(c);
+    return width;
+}
+
 } // namespace
 
 TTovScrollText::TTovScrollText(QWidget* parent) : QWidget(parent)
@@ -73,7 +83,76 @@ void TTovScrollText::SetStepSize(int value)
     if (value == FStepSize)
         return;
     FStepSize = value;
-    FEndTop = endTopFor(FStepSize, FItems.Count());
+    FEndTop = endTopFor(FStepSize, rowCount());
+}
+
+void TTovScrollText::SetWordWrap(bool value)
+{
+    if (value == m_wordWrap)
+        return;
+    m_wordWrap = value;
+    ItemsChanged();
+}
+
+QStringList TTovScrollText::Rows() const
+{
+    if (!m_wordWrap)
+        return ItemsText();
+    QStringList rows;
+    for (const Row& row : m_rows)
+        rows.append(row.text);
+    return rows;
+}
+
+int TTovScrollText::rowCount() const
+{
+    return m_wordWrap ? static_cast<int>(m_rows.size()) : FItems.Count();
+}
+
+void TTovScrollText::breakRows()
+{
+    m_rows.clear();
+    if (!m_wordWrap)
+        return;
+    const QFontMetrics metrics(font());
+    const std::int64_t room = std::max(1, width());
+    for (const std::string_view line : FItems) {
+        const QString text = toQString(line);
+        const std::vector<QString> chars = characters(text);
+        if (widthOf(chars, metrics) <= room) {
+            m_rows.push_back({text, true});
+            continue;
+        }
+        // Words are added to a row while they fit; a word that fits no row alone is cut
+        // between letters.
+        QString row;
+        std::int64_t rowWidth = 0;
+        const std::int64_t blank = metrics.horizontalAdvance(QChar(u' '));
+        for (const QString& word : text.split(u' ', Qt::SkipEmptyParts)) {
+            const std::vector<QString> letters = characters(word);
+            const std::int64_t wordWidth = widthOf(letters, metrics);
+            if (!row.isEmpty() && rowWidth + blank + wordWidth <= room) {
+                row += u' ' + word;
+                rowWidth += blank + wordWidth;
+                continue;
+            }
+            if (!row.isEmpty())
+                m_rows.push_back({row, true});
+            row.clear();
+            rowWidth = 0;
+            for (const QString& letter : letters) {
+                const int letterWidth = metrics.horizontalAdvance(letter);
+                if (!row.isEmpty() && rowWidth + letterWidth > room) {
+                    m_rows.push_back({row, true});
+                    row.clear();
+                    rowWidth = 0;
+                }
+                row += letter;
+                rowWidth += letterWidth;
+            }
+        }
+        m_rows.push_back({row, false});
+    }
 }
 
 void TTovScrollText::SetItems(const TStringList& items)
@@ -100,7 +179,8 @@ void TTovScrollText::SetItemsText(const QStringList& items)
 
 void TTovScrollText::ItemsChanged()
 {
-    FEndTop = endTopFor(FStepSize, FItems.Count());
+    breakRows();
+    FEndTop = endTopFor(FStepSize, rowCount());
 }
 
 void TTovScrollText::Tick()
@@ -130,6 +210,15 @@ void TTovScrollText::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     fitBuffer();
+    if (m_wordWrap)
+        ItemsChanged();
+}
+
+void TTovScrollText::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (m_wordWrap && event->type() == QEvent::FontChange)
+        ItemsChanged();
 }
 
 void TTovScrollText::timerEvent(QTimerEvent* event)
@@ -174,22 +263,31 @@ bool TTovScrollText::drawFrame()
     // Positions advance in 32-bit arithmetic; lines far outside the frame are not handed to
     // the painter at all.
     auto y = static_cast<std::uint32_t>(FTop);
+    const auto visible = [&](std::int32_t top) { return top > -2 * lineHeight && top < height(); };
+    if (m_wordWrap) {
+        for (const Row& row : m_rows) {
+            const auto top = static_cast<std::int32_t>(y);
+            if (visible(top))
+                drawLine(painter, row.text, top, row.stretched);
+            y += static_cast<std::uint32_t>(FStepSize);
+        }
+        return true;
+    }
     for (const std::string_view line : FItems) {
         const auto top = static_cast<std::int32_t>(y);
-        if (top > -2 * lineHeight && top < height())
-            drawLine(painter, line, top);
+        if (visible(top))
+            drawLine(painter, toQString(line), top, true);
         y += static_cast<std::uint32_t>(FStepSize);
     }
     return true;
 }
 
-void TTovScrollText::drawLine(QPainter& painter, std::string_view line, int y) const
+void TTovScrollText::drawLine(QPainter& painter, const QString& text, int y, bool stretched) const
 {
-    const QString text = toQString(line);
     const QFontMetrics metrics = painter.fontMetrics();
     const int baseline = y + metrics.ascent();
     const auto blanks = static_cast<std::int64_t>(text.count(u' '));
-    if (blanks == 0) {
+    if (blanks == 0 || !stretched) {
         painter.drawText(0, baseline, text);
         return;
     }

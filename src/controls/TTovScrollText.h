@@ -8,13 +8,17 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class QPainter;
 
 // Moves its lines upwards through its area, one pixel per timer tick, and starts over from the
 // bottom edge once the last line has left the top edge. A line with blanks is stretched to the
-// full width by widening its blanks. Each frame is composed in an offscreen buffer and shown
-// in one block copy, so the moving text does not flicker; a repaint that is not a tick shows
+// full width by widening its blanks. With word wrap on, a line wider than the control is broken
+// at blanks (a word wider than the control between letters) into rows that each fit, so every
+// letter shows; the rows of a broken line but its last are stretched, the last keeps its natural
+// blanks, and the rows take the place of lines in the scrolling. Each frame is composed in an offscreen
+// buffer and shown in one block copy, so the moving text does not flicker; a repaint that is not a tick shows
 // the background only, and the text comes back with the next tick.
 class TTovScrollText : public QWidget
 {
@@ -41,6 +45,11 @@ public:
     QStringList ItemsText() const;
     void SetItemsText(const QStringList& items);
 
+    bool WordWrap() const { return m_wordWrap; }
+    void SetWordWrap(bool value);
+    // The rows drawn: the lines themselves, or with word wrap the rows they are broken into.
+    QStringList Rows() const;
+
     // The timer interval in milliseconds, read when the control is switched on.
     qint64 Delay() const { return FDelay; }
     void SetDelay(qint64 value) { FDelay = value; }
@@ -57,13 +66,22 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
 
 private:
+    struct Row
+    {
+        QString text;
+        bool stretched = true;
+    };
+
     void ItemsChanged();
+    void breakRows();
+    int rowCount() const;
     void fitBuffer();
     bool drawFrame();
-    void drawLine(QPainter& painter, std::string_view line, int y) const;
+    void drawLine(QPainter& painter, const QString& text, int y, bool stretched) const;
     QColor faceColor() const;
 
     bool FActive = false;
@@ -76,4 +94,6 @@ private:
     std::int64_t FEndTop = 0;
     // True only while a tick has the control repaint itself with the frame just drawn.
     bool m_showFrame = false;
+    bool m_wordWrap = false;
+    std::vector<Row> m_rows;
 };

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+class QVBoxLayout;
+
 // The multi-panel dialog: one modal window that shows one of four panels (link, options,
 // about, icon chooser) with Cancel and Apply under it. Created once after the main window and
 // only shown and hidden from then on. The options panel's controls are the program's settings
@@ -108,6 +110,8 @@ private:
     QSize m_applySize;
     // The labels of the panels with their designed sizes, the least they take.
     std::vector<std::pair<QLabel*, QSize>> m_designedLabels;
+    // The about panel's column of links and scrolling text.
+    QVBoxLayout* m_aboutText = nullptr;
     // Settings failures shown already; each is shown once while the program runs.
     std::set<std::string> m_reportedFailures;
 };

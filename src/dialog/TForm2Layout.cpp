@@ -85,6 +85,7 @@ void TForm2::layOutPanels()
     Panel->setFixedSize(Panel->size());
     about->addWidget(Panel, 0, Qt::AlignTop);
     QVBoxLayout* aboutText = columnOf(nullptr, 0, 0, 0, 0);
+    m_aboutText = aboutText;
     aboutText->setSpacing(7);
     for (QLabel* label :
          {static_cast<QLabel*>(bUpdate), static_cast<QLabel*>(bMail2Author), static_cast<QLabel*>(bHome)})
@@ -112,6 +113,10 @@ QSize TForm2::panelSize(QWidget* panel) const
         if (panel != PanelAbout) {
             const QMargins margins = layout->contentsMargins();
             layout->setContentsMargins(margins.left(), margins.top(), margins.right(), bCancel->height() + 8);
+        } else if (m_aboutText) {
+            // The picture may reach down beside the button; the scrolling text ends above it,
+            // so that no letter runs under it.
+            m_aboutText->setContentsMargins(0, 0, 0, bCancel->height());
         }
         layout->activate();
         size = size.expandedTo(layout->totalMinimumSize());

@@ -67,6 +67,9 @@ void TForm2::FormCreate()
     TStringList lines;
     for (const char* line : kAboutLines)
         lines.Add(line);
+    // The box is narrower than some lines in some fonts and at some scales; those are broken
+    // rather than squeezed over each other.
+    TovScrollText->SetWordWrap(true);
     TovScrollText->SetItems(lines);
     TovScrollText->SetStepSize(12);
     TovScrollText->SetDelay(50);

@@ -68,14 +68,15 @@ inline constexpr std::array<const char*, 55> kKeptTexts = {"Cancel",
                                                            "DuplicatesSureToDelete"};
 
 // The texts of the link check's windows, kept with the others.
-inline constexpr std::array<const char*, 20> kLinkCheckTexts = {
+inline constexpr std::array<const char*, 23> kLinkCheckTexts = {
     "LinkCheckTitle",   "LinkCheckProgress", "LinkCheckResultsTitle",
     "LinkCheckSummary", "LinkResult",        "LinkDetail",
     "LinkDead",         "LinkMoved",         "LinkFine",
     "LinkNotChecked",   "LinkUnknownHost",   "LinkRefused",
     "LinkTimeout",      "LinkRedirectLoop",  "LinkTooManyRedirects",
     "LinkNotWeb",       "LinkDeleteDead",    "LinkReplaceMoved",
-    "LinkSureToDelete", "LinkClose"};
+    "LinkSureToDelete", "LinkClose",         "LinkNoNetwork",
+    "LinkDeletedCount", "LinkReplacedCount"};
 
 // The find window's own texts; its column titles are the kept Category, URL and Description.
 inline constexpr std::array<const char*, 4> kFindTexts = {"FindTitle", "FindWhat", "FoundLinks",

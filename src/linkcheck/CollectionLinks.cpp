@@ -1,7 +1,9 @@
 #include "linkcheck/CollectionLinks.h"
 
+#include "model/CategoryPath.h"
 #include "model/TTovTreeNode.h"
 #include "model/TTovTreeNodes.h"
+#include "platform/Text.h"
 
 #include <unordered_set>
 #include <utility>
@@ -9,20 +11,6 @@
 namespace linkcheck {
 
 namespace {
-
-std::string pathOf(const TTovTreeNode* category)
-{
-    std::vector<const TTovTreeNode*> line;
-    for (const TTovTreeNode* node = category; node; node = node->Parent())
-        line.push_back(node);
-    std::string path;
-    for (auto it = line.rbegin(); it != line.rend(); ++it) {
-        if (it != line.rbegin())
-            path += '\\';
-        path += (*it)->Text();
-    }
-    return path;
-}
 
 std::unordered_set<const TTovTreeNode*> categoriesOf(const TTovTreeNodes& nodes)
 {
@@ -36,7 +24,8 @@ std::unordered_set<const TTovTreeNode*> categoriesOf(const TTovTreeNodes& nodes)
 // with its address; -1 when it is gone.
 int currentIndex(const std::unordered_set<const TTovTreeNode*>& categories, const CollectionLink& link)
 {
-    if (!link.category || !categories.contains(link.category) || pathOf(link.category) != link.categoryPath)
+    if (!link.category || !categories.contains(link.category) ||
+        CategoryPath(link.category) != link.categoryPath)
         return -1;
     const TStringList& addresses = link.category->LinkAddresses();
     if (link.index >= 0 && link.index < addresses.Count() && addresses[link.index] == link.address)
@@ -61,13 +50,39 @@ std::vector<CollectionLink> CollectLinks(const TTovTreeNodes& nodes, TTovTreeNod
             break;
         while (!open.empty() && open.back().first != node->Parent())
             open.pop_back();
-        std::string path = open.empty() ? pathOf(node) : open.back().second + '\\' + node->Text();
+        std::string path;
+        if (open.empty()) {
+            path = CategoryPath(node);
+        } else {
+            path = open.back().second + '\\';
+            platform::AppendText(path, node->Text());
+        }
         const TStringList& addresses = node->LinkAddresses();
         for (int i = 0; i < addresses.Count(); ++i)
             links.push_back({node, path, i, std::string(addresses[i])});
         open.emplace_back(node, std::move(path));
     }
     return links;
+}
+
+std::vector<bool> FollowLinks(const TTovTreeNodes& nodes, std::vector<CollectionLink>& links)
+{
+    const auto categories = categoriesOf(nodes);
+    std::vector<bool> present(links.size(), false);
+    for (std::size_t i = 0; i < links.size(); ++i) {
+        CollectionLink& link = links[i];
+        if (!link.category || !categories.contains(link.category))
+            continue;
+        CollectionLink now = link;
+        now.categoryPath = CategoryPath(link.category);
+        const int index = currentIndex(categories, now);
+        if (index < 0)
+            continue;
+        now.index = index;
+        link = std::move(now);
+        present[i] = true;
+    }
+    return present;
 }
 
 int DeleteLinks(TTovTreeNodes& nodes, const std::vector<CollectionLink>& links)

@@ -12,7 +12,7 @@ namespace linkcheck {
 struct CollectionLink
 {
     TTovTreeNode* category = nullptr;
-    // The category's captions from the top down, joined by "\".
+    // The category's captions from the top down, joined by "\" (as CategoryPath gives it).
     std::string categoryPath;
     int index = 0;
     std::string address;
@@ -32,6 +32,12 @@ struct LinkChange
 // The collection may have changed since the check (the window stays usable meanwhile): a link
 // is changed only where its category is still in the tree under the same path and still holds
 // its address. Both return how many links they changed.
+
+// Brings each link up to date with the collection as it is now: the path of its category,
+// renamed or moved meanwhile, and its place in the category's list. The answer tells for each
+// link whether it is still there (its category still in the tree, its address still in the
+// category's list); one that is not is left as it was.
+std::vector<bool> FollowLinks(const TTovTreeNodes& nodes, std::vector<CollectionLink>& links);
 
 // Deletes each link with its description.
 int DeleteLinks(TTovTreeNodes& nodes, const std::vector<CollectionLink>& links);

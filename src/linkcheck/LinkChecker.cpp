@@ -3,6 +3,8 @@
 #include "platform/Text.h"
 
 #include <QNetworkAccessManager>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTcpSocket>
@@ -38,10 +40,20 @@ QString hostKey(const QUrl& url)
     return url.host().toLower() + QLatin1Char(':') + QString::number(url.port(defaultPort(url)));
 }
 
-// Two spellings of one address are one address when a redirect leads back to it.
-QString visitKey(const QUrl& url)
+// Two spellings of one address are one address when a redirect leads back to it. The cookies
+// that go with the request belong to it: a page that sets a cookie and sends the browser back
+// to itself answers differently the second time.
+QString visitKey(const QUrl& url, QNetworkCookieJar* cookies)
 {
-    return url.adjusted(QUrl::RemoveFragment | QUrl::NormalizePathSegments).toString(QUrl::FullyEncoded);
+    QString key =
+        url.adjusted(QUrl::RemoveFragment | QUrl::NormalizePathSegments).toString(QUrl::FullyEncoded);
+    QStringList sent;
+    for (const QNetworkCookie& cookie : cookies->cookiesForUrl(url))
+        sent.push_back(QString::fromLatin1(cookie.toRawForm(QNetworkCookie::NameAndValueOnly)));
+    sent.sort();
+    if (!sent.isEmpty())
+        key += QLatin1Char('\n') + sent.join(QLatin1Char(';'));
+    return key;
 }
 
 QUrl addressUrl(const std::string& address)
@@ -63,6 +75,40 @@ LinkResult dead(LinkReason reason, int status = 0)
 bool pageExists(int status)
 {
     return status < 400 || status == 401 || status == 403 || status == 429;
+}
+
+// Failures that say nothing about the host: it may be there, the way to it is not.
+bool connectionFailure(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyTimeoutError:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool connectionFailure(QAbstractSocket::SocketError error)
+{
+    switch (error) {
+    case QAbstractSocket::HostNotFoundError:
+    case QAbstractSocket::SocketTimeoutError:
+    case QAbstractSocket::NetworkError:
+    case QAbstractSocket::ProxyNotFoundError:
+    case QAbstractSocket::ProxyConnectionRefusedError:
+    case QAbstractSocket::ProxyConnectionTimeoutError:
+    case QAbstractSocket::UnknownSocketError:
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace
@@ -95,6 +141,10 @@ void LinkChecker::start(const std::vector<std::string>& addresses)
     m_jobs.resize(addresses.size());
     m_done = 0;
     m_running = true;
+    m_someHostReached = false;
+    m_heldBack.clear();
+    // One jar for the whole check, dropped with it.
+    m_network->setCookieJar(new QNetworkCookieJar);
     std::vector<std::pair<int, LinkResult>> skipped;
     for (std::size_t i = 0; i < addresses.size(); ++i) {
         Job& job = m_jobs[i];
@@ -106,7 +156,7 @@ void LinkChecker::start(const std::vector<std::string>& addresses)
             continue;
         }
         job.hostKey = hostKey(job.url);
-        job.visited.insert(visitKey(job.url));
+        job.visited.insert(visitKey(job.url, m_network->cookieJar()));
         m_waiting.push_back(static_cast<int>(i));
     }
     // Reported from the event loop, like every other answer, so a caller connects first.
@@ -140,6 +190,8 @@ void LinkChecker::cancel()
     }
     m_perHost.clear();
     m_active = 0;
+    m_heldBack.clear();
+    m_network->setCookieJar(new QNetworkCookieJar);
 }
 
 void LinkChecker::schedule()
@@ -164,7 +216,11 @@ void LinkChecker::schedule()
     }
     m_scheduling = false;
     if (m_running && m_done == total()) {
+        releaseHeldBack(!m_someHostReached);
+        if (!m_running)
+            return;
         m_running = false;
+        m_network->setCookieJar(new QNetworkCookieJar);
         Q_EMIT finished();
     }
 }
@@ -235,39 +291,46 @@ void LinkChecker::onReply(int index, QNetworkReply* reply)
 
     if (!statusAttribute.isValid() || timedOut) {
         if (timedOut)
-            return complete(index, dead(LinkReason::Timeout));
+            return complete(index, dead(LinkReason::Timeout), false);
         if (error == QNetworkReply::HostNotFoundError)
-            return complete(index, dead(LinkReason::UnknownHost));
+            return complete(index, dead(LinkReason::UnknownHost), false);
         if (error == QNetworkReply::ConnectionRefusedError)
             return complete(index, dead(LinkReason::Refused));
         if (error == QNetworkReply::TimeoutError)
-            return complete(index, dead(LinkReason::Timeout));
+            return complete(index, dead(LinkReason::Timeout), false);
         LinkResult result = dead(LinkReason::NetworkError);
         result.errorText = errorText.toStdString();
-        return complete(index, result);
+        return complete(index, result, !connectionFailure(error));
     }
 
     const int status = statusAttribute.toInt();
     if (status >= 300 && status < 400 && !location.isEmpty()) {
         const QUrl next = replyUrl.resolved(QUrl::fromEncoded(location.trimmed(), QUrl::TolerantMode));
-        if (!job.redirected)
-            job.movedForGood = status == 301 || status == 308;
-        job.redirected = true;
+        if (status == 301 || status == 308) {
+            if (job.permanentSoFar)
+                job.movedTo = next;
+        } else {
+            job.permanentSoFar = false;
+        }
         if (isWeb(next) && next.isValid() && !next.host().isEmpty()) {
-            if (job.visited.contains(visitKey(next)))
+            const QString key = visitKey(next, m_network->cookieJar());
+            if (job.visited.contains(key))
                 return complete(index, dead(LinkReason::RedirectLoop, status));
             if (++job.redirects > m_options.maxRedirects)
                 return complete(index, dead(LinkReason::TooManyRedirects, status));
-            job.visited.insert(visitKey(next));
+            job.visited.insert(key);
             job.url = next;
             job.hostKey = hostKey(next);
             return requeue(index);
         }
         // A redirect to an address of another kind ends the check there.
         job.url = next;
-    } else if (!job.useGet && (status == 405 || status == 501)) {
-        // The server does not take HEAD; it is asked again the ordinary way.
+    } else if (!job.useGet && !pageExists(status) && status != 410) {
+        // Many servers answer HEAD wrongly (not allowed, not implemented, even not found) while
+        // they serve the page; before the link counts as dead it is asked once more the
+        // ordinary way, and that counts as the one retry of a server error. Gone is meant.
         job.useGet = true;
+        ++job.retries;
         return requeue(index);
     } else if (status >= 500 && job.retries < 1) {
         ++job.retries;
@@ -278,9 +341,9 @@ void LinkChecker::onReply(int index, QNetworkReply* reply)
     result.status = status;
     if (!pageExists(status)) {
         result.state = LinkState::Dead;
-    } else if (job.movedForGood) {
+    } else if (!job.movedTo.isEmpty()) {
         result.state = LinkState::Moved;
-        result.finalAddress = job.url.toString(QUrl::FullyEncoded).toStdString();
+        result.finalAddress = job.movedTo.toString(QUrl::FullyEncoded).toStdString();
     } else {
         result.state = LinkState::Fine;
     }
@@ -350,14 +413,14 @@ void LinkChecker::onFtpError(int index)
     job.ftp = nullptr;
     release(index);
     if (std::exchange(job.timedOut, false))
-        return complete(index, dead(LinkReason::Timeout));
+        return complete(index, dead(LinkReason::Timeout), false);
     if (error == QAbstractSocket::HostNotFoundError)
-        return complete(index, dead(LinkReason::UnknownHost));
+        return complete(index, dead(LinkReason::UnknownHost), false);
     if (error == QAbstractSocket::ConnectionRefusedError)
         return complete(index, dead(LinkReason::Refused));
     LinkResult result = dead(LinkReason::NetworkError);
     result.errorText = errorText.toStdString();
-    complete(index, result);
+    complete(index, result, !connectionFailure(error));
 }
 
 void LinkChecker::release(int index)
@@ -384,11 +447,39 @@ void LinkChecker::requeue(int index)
     schedule();
 }
 
-void LinkChecker::complete(int index, LinkResult result)
+void LinkChecker::complete(int index, LinkResult result, bool reached)
 {
     ++m_done;
+    // Until some host answers, a failure to reach one may be the network's rather than the
+    // link's: it waits to be told either way.
+    const bool tried = result.reason != LinkReason::NotChecked;
+    if (tried && !reached && !m_someHostReached) {
+        m_heldBack.emplace_back(index, std::move(result));
+        return schedule();
+    }
+    if (tried && reached && !m_someHostReached) {
+        m_someHostReached = true;
+        releaseHeldBack(false);
+        if (!m_running)
+            return;
+    }
     Q_EMIT linkChecked(index, result);
     schedule();
+}
+
+void LinkChecker::releaseHeldBack(bool noNetwork)
+{
+    const std::vector<std::pair<int, LinkResult>> held = std::exchange(m_heldBack, {});
+    for (const auto& [index, answer] : held) {
+        if (!m_running)
+            return;
+        LinkResult result = answer;
+        if (noNetwork) {
+            result = LinkResult();
+            result.reason = LinkReason::NoNetwork;
+        }
+        Q_EMIT linkChecked(index, result);
+    }
 }
 
 } // namespace linkcheck

@@ -36,8 +36,10 @@ struct CheckOptions
 
 // Checks web (http, https) and ftp addresses with few requests at once, without blocking the
 // event loop: HEAD first, GET where a server refuses HEAD, redirects followed one by one so
-// that the first one tells whether the address has moved for good. Other addresses are
-// reported as skipped at once.
+// that permanent ones tell where the address has moved for good. Cookies are kept for the length
+// of one check, as a browser keeps them, so that a consent page that sets one and sends the
+// browser back lets it in. Other addresses are reported as skipped at once. When no host at all
+// can be reached, the links are reported as not checked (no network) rather than as dead.
 class LinkChecker : public QObject
 {
     Q_OBJECT
@@ -74,8 +76,10 @@ private:
         int redirects = 0;
         int retries = 0;
         bool useGet = false;
-        bool redirected = false;
-        bool movedForGood = false;
+        // Where permanent redirects alone have led; empty when the first one was temporary. A
+        // temporary redirect after them leads on, but not into the collection.
+        QUrl movedTo;
+        bool permanentSoFar = true;
         bool timedOut = false;
         bool answered = false;
     };
@@ -89,7 +93,11 @@ private:
     // Frees the job's place and forgets its request.
     void release(int index);
     void requeue(int index);
-    void complete(int index, LinkResult result);
+    // `reached` tells that a host answered (or refused) at this link, so the network works.
+    void complete(int index, LinkResult result, bool reached = true);
+    // The answers held back while no host has been reached yet, given out as they were, or
+    // as not checked when the whole check reached no host at all.
+    void releaseHeldBack(bool noNetwork);
     int remainingMs(const Job& job) const;
 
     CheckOptions m_options;
@@ -99,6 +107,8 @@ private:
     QHash<QString, int> m_perHost;
     int m_active = 0;
     int m_done = 0;
+    bool m_someHostReached = false;
+    std::vector<std::pair<int, LinkResult>> m_heldBack;
     bool m_running = false;
     bool m_scheduling = false;
 };

@@ -38,6 +38,8 @@ std::string DetailText(const LinkResult& result)
         return result.errorText;
     case LinkReason::NotChecked:
         return "not a web or ftp address";
+    case LinkReason::NoNetwork:
+        return "no network";
     }
     return std::to_string(result.status);
 }

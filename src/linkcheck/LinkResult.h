@@ -17,6 +17,7 @@ enum class LinkReason {
     TooManyRedirects, // more redirects than the limit
     NetworkError,     // any other failure of the connection; `errorText` says which
     NotChecked,       // neither a web nor an ftp address
+    NoNetwork,        // not checked: no host at all could be reached
 };
 
 struct LinkResult

@@ -4,10 +4,12 @@
 #include "controls/ModalQuestions.h"
 #include "controls/QtText.h"
 #include "main/Globals.h"
-#include "model/LinkRules.h"
 #include "main/TForm1.h"
+#include "model/LinkRules.h"
+#include "model/TStringList.h"
 #include "platform/Errors.h"
 
+#include <QAbstractEventDispatcher>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -111,6 +113,53 @@ LinkCheckResults::LinkCheckResults(TForm1* form, const std::vector<linkcheck::Co
     connect(m_close, &QPushButton::clicked, this, &QDialog::close);
     connect(m_list, &QTreeWidget::itemChanged, this, ReportErrors([this] { updateButtons(); }));
     updateButtons();
+    watchCollection();
+}
+
+void LinkCheckResults::watchCollection()
+{
+    m_listsVersion = TStringList::LastVersion();
+    // Categories: every change of the tree's structure or captions reaches its item model, and
+    // is followed at once, before a category that went could be confused with a new one.
+    if (QAbstractItemModel* tree = m_form->TreeView->model()) {
+        const auto changed = ReportErrors([this] { followCollection(); });
+        connect(tree, &QAbstractItemModel::rowsRemoved, this, changed);
+        connect(tree, &QAbstractItemModel::rowsMoved, this, changed);
+        connect(tree, &QAbstractItemModel::layoutChanged, this, changed);
+        connect(tree, &QAbstractItemModel::dataChanged, this, changed);
+        // Another collection in place of the checked one: nothing here is about it.
+        connect(tree, &QAbstractItemModel::modelReset, this, &QDialog::close);
+    }
+    // Links: whatever changes a link list, the lists' version tells before the program waits.
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(thread()))
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, ReportErrors([this] {
+                    if (m_listsVersion != TStringList::LastVersion())
+                        followCollection();
+                }));
+}
+
+void LinkCheckResults::followCollection()
+{
+    m_listsVersion = TStringList::LastVersion();
+    std::vector<linkcheck::CollectionLink> links;
+    links.reserve(m_rows.size());
+    for (const Row& row : m_rows)
+        links.push_back(row.link);
+    const std::vector<bool> present = linkcheck::FollowLinks(m_form->TreeView->Items(), links);
+    const QSignalBlocker quiet(m_list);
+    for (int i = m_list->topLevelItemCount() - 1; i >= 0; --i) {
+        QTreeWidgetItem* item = m_list->topLevelItem(i);
+        const auto rowIndex = static_cast<std::size_t>(item->data(CategoryColumn, kRowRole).toInt());
+        if (!present[rowIndex]) {
+            delete m_list->takeTopLevelItem(i);
+            continue;
+        }
+        Row& row = m_rows[rowIndex];
+        if (links[rowIndex].categoryPath != row.link.categoryPath)
+            item->setText(CategoryColumn, toQString(links[rowIndex].categoryPath));
+        row.link = links[rowIndex];
+    }
+    updateButtons();
 }
 
 std::string LinkCheckResults::resultText(const linkcheck::LinkResult& result) const
@@ -149,6 +198,8 @@ std::string LinkCheckResults::detailText(const linkcheck::LinkResult& result) co
         return result.errorText;
     case linkcheck::LinkReason::NotChecked:
         return m_form->KeptText("LinkNotWeb");
+    case linkcheck::LinkReason::NoNetwork:
+        return m_form->KeptText("LinkNoNetwork");
     }
     return std::to_string(result.status);
 }
@@ -169,6 +220,7 @@ std::vector<LinkCheckResults::Row> LinkCheckResults::takeTicked(linkcheck::LinkS
 
 int LinkCheckResults::deleteDeadLinks()
 {
+    followCollection();
     int count = 0;
     for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
         QTreeWidgetItem* item = m_list->topLevelItem(i);
@@ -183,24 +235,31 @@ int LinkCheckResults::deleteDeadLinks()
     if (modalQuestions().messageBox(this, m_form->KeptText("Confirmation"), question, MessageButtons::YesNo,
                                     MessageIcon::None) != MessageAnswer::Yes)
         return 0;
+    // The collection may have changed while the question was open.
+    followCollection();
     std::vector<linkcheck::CollectionLink> links;
     for (const Row& row : takeTicked(linkcheck::LinkState::Dead))
         links.push_back(row.link);
     const int deleted = linkcheck::DeleteLinks(m_form->TreeView->Items(), links);
     if (deleted > 0)
         collectionChanged();
+    m_summary->setText(
+        toQString(formatMessage(m_form->KeptText("LinkDeletedCount"), static_cast<long long>(deleted))));
     updateButtons();
     return deleted;
 }
 
 int LinkCheckResults::replaceMovedAddresses()
 {
+    followCollection();
     std::vector<linkcheck::LinkChange> changes;
     for (const Row& row : takeTicked(linkcheck::LinkState::Moved))
         changes.push_back({row.link, row.result.finalAddress});
     const int replaced = linkcheck::ReplaceAddresses(m_form->TreeView->Items(), changes);
     if (replaced > 0)
         collectionChanged();
+    m_summary->setText(
+        toQString(formatMessage(m_form->KeptText("LinkReplacedCount"), static_cast<long long>(replaced))));
     updateButtons();
     return replaced;
 }

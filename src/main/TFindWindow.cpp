@@ -2,6 +2,8 @@
 
 #include "controls/ApplicationError.h"
 #include "controls/QtText.h"
+#include "controls/ToolTipText.h"
+#include "controls/WindowPlace.h"
 #include "model/CategoryPath.h"
 #include "model/TTovTreeNodes.h"
 #include "platform/Errors.h"
@@ -50,7 +52,8 @@ public:
     {
         if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
             return {};
-        return row(index.row()).texts[static_cast<std::size_t>(index.column())];
+        const QString& text = row(index.row()).texts[static_cast<std::size_t>(index.column())];
+        return role == Qt::ToolTipRole ? ShortToolTip(text) : text;
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
@@ -100,8 +103,12 @@ void TFindWindow::ApplyLanguage(const std::function<std::string(const char*)>& t
     showCount();
 }
 
-void TFindWindow::ShowFind()
+void TFindWindow::ShowFind(const QWidget* owner)
 {
+    if (!m_placed && !isVisible() && owner && owner->isVisible()) {
+        MoveBeside(this, owner);
+        m_placed = true;
+    }
     show();
     raise();
     activateWindow();

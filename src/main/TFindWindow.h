@@ -34,8 +34,10 @@ public:
     // Takes the texts of a language: `text` gives the text of a key.
     void ApplyLanguage(const std::function<std::string(const char*)>& text);
 
-    // Shows the window with its text selected, or brings it forward.
-    void ShowFind();
+    // Shows the window with its text selected, or brings it forward. The first time it is
+    // shown it goes beside `owner` where the screen has room; after that it stays where the
+    // user puts it.
+    void ShowFind(const QWidget* owner = nullptr);
 
     // Looks for the text now, should anything wait; normally this runs once the typing stops
     // for an event-loop turn.
@@ -74,4 +76,5 @@ private:
     std::uint64_t m_listsVersion = 0;
     std::string m_foundText;
     std::string m_foundFirstText;
+    bool m_placed = false;
 };

@@ -10,6 +10,7 @@
 #include "model/TTovTreeNodes.h"
 #include "platform/FileSystem.h"
 #include "platform/ProgramFolder.h"
+#include "platform/Text.h"
 #include "settings/TovTools.h"
 
 #include <QApplication>
@@ -61,7 +62,8 @@ bool TForm1::ConfirmSaveOverDisk(const std::string& path)
     // A file deleted elsewhere holds nothing of anyone's that the save would replace.
     if (!platform::FileExists(m_diskPath))
         return true;
-    const std::string text = KeptText("ChangedOnDisk") + "\r\n" + platform::ProgramRelativeName(CurrentFile);
+    const std::string text =
+        platform::JoinText({KeptText("ChangedOnDisk"), "\r\n", platform::ProgramRelativeName(CurrentFile)});
     const int choice = modalQuestions().choiceBox(menuText(file_save), text,
                                                   {KeptText("ReplaceOnDisk"), KeptText("OpenDiskVersion"),
                                                    KeptText("SaveElsewhere"), KeptText("Cancel")});
@@ -97,8 +99,8 @@ void TForm1::CheckDiskChange()
             if (now && now != m_diskNoticed) {
                 m_diskNoticed = now;
                 modalQuestions().messageBox(this, menuText(file_save),
-                                            KeptText("ChangedOnDiskUnsaved") + "\r\n" +
-                                                platform::ProgramRelativeName(CurrentFile),
+                                            platform::JoinText({KeptText("ChangedOnDiskUnsaved"), "\r\n",
+                                                                platform::ProgramRelativeName(CurrentFile)}),
                                             MessageButtons::Ok, MessageIcon::None);
             }
         }

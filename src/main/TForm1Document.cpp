@@ -6,8 +6,8 @@
 #include "main/DialogWindow.h"
 #include "main/Globals.h"
 #include "main/MenuText.h"
-#include "model/TreeUpdateBlock.h"
 #include "model/CollectionFile.h"
+#include "model/TreeUpdateBlock.h"
 #include "platform/Errors.h"
 #include "platform/FileSystem.h"
 #include "platform/ProgramFolder.h"
@@ -95,7 +95,7 @@ bool TForm1::AskSaveChanges()
     if (!Modified)
         return true;
     const std::string text =
-        KeptText("NotSaved") + "\r\n" + platform::ProgramRelativeName(CurrentFile) + " ?";
+        platform::JoinText({KeptText("NotSaved"), "\r\n", platform::ProgramRelativeName(CurrentFile), " ?"});
     switch (modalQuestions().messageBox(nullptr, menuText(file_exit), text, MessageButtons::YesNoCancel,
                                         MessageIcon::None)) {
     case MessageAnswer::Yes:
@@ -227,7 +227,8 @@ void TForm1::saveCollection(const std::string& fileName)
     // one's place, so a failed save leaves the file and its backup as they were.
     const std::string backupFailure = SaveToFileWithBackup(TreeView->Items(), path);
     if (!backupFailure.empty())
-        showErrorMessage(formatMessage(KeptText("NoBackup"), path + ".bak") + "\r\n" + backupFailure);
+        showErrorMessage(
+            platform::JoinText({formatMessage(KeptText("NoBackup"), path + ".bak"), "\r\n", backupFailure}));
     CollectionSaved(path);
 }
 
@@ -238,8 +239,8 @@ bool TForm1::saveDocument()
     if (CurrentFile.empty())
         return saveDocumentAs(UntitledFile, true);
     if (!m_nameConfirmed && platform::KindOfFile(resolvedName(CurrentFile)) != platform::FileKind::Missing) {
-        const std::string text =
-            KeptText("ReplaceFile") + "\r\n" + platform::ProgramRelativeName(CurrentFile) + " ?";
+        const std::string text = platform::JoinText(
+            {KeptText("ReplaceFile"), "\r\n", platform::ProgramRelativeName(CurrentFile), " ?"});
         if (modalQuestions().messageBox(nullptr, menuText(file_save), text, MessageButtons::YesNo,
                                         MessageIcon::None) != MessageAnswer::Yes)
             return false;

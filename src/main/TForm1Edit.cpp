@@ -4,11 +4,12 @@
 #include "controls/ModalQuestions.h"
 #include "controls/QtText.h"
 #include "controls/ShellOpen.h"
-#include "model/CategoryPath.h"
 #include "main/Globals.h"
 #include "main/MenuText.h"
+#include "model/CategoryPath.h"
 #include "platform/DocumentViewer.h"
 #include "platform/ProgramFolder.h"
+#include "platform/Text.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -114,7 +115,8 @@ void TForm1::a_del_catExecute(QObject*)
     TTovTreeNode* node = TreeView->Selected();
     if (!node)
         return;
-    const std::string question = KeptText("SureToDeleteCategory") + "\r\n" + node->Text() + " ?";
+    const std::string question =
+        platform::JoinText({KeptText("SureToDeleteCategory"), "\r\n", node->Text(), " ?"});
     if (modalQuestions().messageBox(nullptr, KeptText("Confirmation"), question, MessageButtons::YesNo,
                                     MessageIcon::None) == MessageAnswer::No)
         return;
@@ -132,7 +134,7 @@ void TForm1::a_link_delExecute(QObject*)
     if (!node || link < 0)
         return;
     const std::string question =
-        KeptText("SureToDeleteLink") + "\r\n" + std::string(node->LinkAddress(link)) + " ?";
+        platform::JoinText({KeptText("SureToDeleteLink"), "\r\n", node->LinkAddress(link), " ?"});
     if (modalQuestions().messageBox(nullptr, KeptText("Confirmation"), question, MessageButtons::YesNo,
                                     MessageIcon::None) == MessageAnswer::No)
         return;

@@ -19,7 +19,7 @@ void TForm1::connectFindCommand()
 
 void TForm1::a_link_findExecute()
 {
-    FindWindow->ShowFind();
+    FindWindow->ShowFind(this);
 }
 
 void TForm1::ShowFoundLink(const TTovTreeNode* category, int link)

@@ -9,6 +9,7 @@
 #include "platform/FileSystem.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SaveFile.h"
+#include "platform/Text.h"
 #include "settings/SettingsKey.h"
 #include "settings/TovTools.h"
 
@@ -145,9 +146,9 @@ void TForm1::OfferRecoveryCopy()
     const std::string recovery = RecoveryFile();
     if (recovery.empty() || !platform::FileExists(recovery))
         return;
-    const std::string text = KeptText("RecoveryFound") + "\r\n" + recovery;
-    switch (modalQuestions().messageBox(nullptr, menuText(file_open), text,
-                                        MessageButtons::YesNoCancel, MessageIcon::None)) {
+    const std::string text = platform::JoinText({KeptText("RecoveryFound"), "\r\n", recovery});
+    switch (modalQuestions().messageBox(nullptr, menuText(file_open), text, MessageButtons::YesNoCancel,
+                                        MessageIcon::None)) {
     case MessageAnswer::Yes: {
         // The copy's content under the collection's name, to be saved there; what is on disk
         // stays the version a save is compared with.

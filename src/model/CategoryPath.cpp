@@ -1,10 +1,13 @@
 #include "model/CategoryPath.h"
 
 #include "model/TTovTreeNode.h"
+#include "platform/Text.h"
 
 #include <vector>
 
-std::string CategoryPath(const TTovTreeNode* category)
+namespace {
+
+std::string joinedPath(const TTovTreeNode* category, bool escaped)
 {
     // Collected from the bottom up and joined once, so a deep branch costs no repeated copies.
     std::vector<const std::string*> captions;
@@ -15,10 +18,33 @@ std::string CategoryPath(const TTovTreeNode* category)
     }
     std::string path;
     path.reserve(size);
+    std::string caption;
     for (auto it = captions.rbegin(); it != captions.rend(); ++it) {
         if (it != captions.rbegin())
             path += '\\';
-        path += **it;
+        if (!escaped) {
+            platform::AppendText(path, **it);
+            continue;
+        }
+        caption.clear();
+        platform::AppendText(caption, **it);
+        for (const char ch : caption) {
+            if (ch == '\\')
+                path += '\\';
+            path += ch;
+        }
     }
     return path;
+}
+
+} // namespace
+
+std::string CategoryPath(const TTovTreeNode* category)
+{
+    return joinedPath(category, false);
+}
+
+std::string EscapedCategoryPath(const TTovTreeNode* category)
+{
+    return joinedPath(category, true);
 }

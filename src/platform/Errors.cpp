@@ -1,14 +1,20 @@
 #include "platform/Errors.h"
 
+#include "platform/Text.h"
+
 namespace {
 
-std::string replaceFirstPlaceholder(std::string_view text, std::string_view placeholder, std::string_view value)
+// The message and the argument come from different places (a language file, a file name, a
+// caption): each is decoded on its own before they are joined.
+std::string replaceFirstPlaceholder(std::string_view text, std::string_view placeholder,
+                                    std::string_view value)
 {
-    std::string result(text);
-    const auto at = result.find(placeholder);
-    if (at != std::string::npos)
-        result.replace(at, placeholder.size(), value);
-    return result;
+    const std::string message = platform::JoinText({text});
+    const auto at = message.find(placeholder);
+    if (at == std::string::npos)
+        return message;
+    const std::string_view whole = message;
+    return platform::JoinText({whole.substr(0, at), value, whole.substr(at + placeholder.size())});
 }
 
 } // namespace

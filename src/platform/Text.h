@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,13 @@ std::string EncodeText(std::u32string_view text);
 std::string ToUtf8(std::string_view bytes);
 
 bool IsValidUtf8(std::string_view bytes);
+
+// One text made of pieces of different origins (a language file's message, a file name, a
+// caption, an address). Each piece is decoded on its own before they are joined, so a
+// Windows-1251 piece beside a UTF-8 one reads right; a joined byte string is never decoded as
+// a whole. The result is in the code page of new text.
+std::string JoinText(std::initializer_list<std::string_view> pieces);
+void AppendText(std::string& out, std::string_view piece);
 
 // Case mapping of user text. A string keeps its encoding: a Windows-1251 string stays one.
 std::string AnsiUpperCase(std::string_view text);

@@ -4,6 +4,7 @@
 
 #include "linkcheck/CollectionLinks.h"
 #include "linkcheck/LinkChecker.h"
+#include "model/CategoryPath.h"
 #include "model/TTovTreeNodes.h"
 #include "platform/Errors.h"
 #include "platform/Text.h"
@@ -100,6 +101,7 @@ int RunCheckLinksCommand(const std::vector<std::string>& arguments, std::ostream
     std::vector<std::optional<linkcheck::LinkResult>> results(links.size());
     std::size_t printed = 0;
     bool someBad = false;
+    bool noNetwork = false;
     QObject::connect(&checker, &linkcheck::LinkChecker::linkChecked, &loop,
                      [&](int index, const linkcheck::LinkResult& result) {
                          results[static_cast<std::size_t>(index)] = result;
@@ -107,8 +109,9 @@ int RunCheckLinksCommand(const std::vector<std::string>& arguments, std::ostream
                              const linkcheck::LinkResult& r = *results[printed];
                              someBad = someBad || r.state == linkcheck::LinkState::Dead ||
                                        r.state == linkcheck::LinkState::Moved;
+                             noNetwork = noNetwork || r.reason == linkcheck::LinkReason::NoNetwork;
                              out << linkcheck::StateWord(r.state) << '\t'
-                                 << field(links[printed].categoryPath) << '\t'
+                                 << field(EscapedCategoryPath(links[printed].category)) << '\t'
                                  << field(links[printed].address) << '\t' << field(linkcheck::DetailText(r))
                                  << '\n';
                          }
@@ -123,6 +126,10 @@ int RunCheckLinksCommand(const std::vector<std::string>& arguments, std::ostream
     out.flush();
     if (!out) {
         err << "plvtool: cannot write the output\n";
+        return 2;
+    }
+    if (noNetwork) {
+        err << "plvtool: no network: no web or ftp link could be checked\n";
         return 2;
     }
     return someBad ? 1 : 0;

@@ -24,7 +24,8 @@ void LineWriter::write(const TTovTreeNode* category, int link)
     // Links of one category follow each other, so its path is made once for all of them.
     if (category != m_category) {
         m_category = category;
-        m_path = platform::ToUtf8(CategoryPath(category));
+        m_path = EscapedCategoryPath(category);
+        blankSeparators(m_path, 0);
     }
     const TStringList& descriptions = category->LinkDescriptions();
     m_block += m_path;
@@ -57,11 +58,19 @@ void LineWriter::flush()
         throw EWriteError("Cannot write the output");
 }
 
-// Most text is UTF-8 already and goes out as it is, without a copy of its own.
+// Most text is UTF-8 already and goes out as it is, without a copy of its own; a tab or a line
+// end inside a field becomes a blank, so that a line always has three fields.
 void LineWriter::appendUtf8(std::string_view text)
 {
-    if (platform::IsValidUtf8(text))
-        m_block += text;
-    else
-        m_block += platform::ToUtf8(text);
+    const std::size_t start = m_block.size();
+    platform::AppendText(m_block, text);
+    blankSeparators(m_block, start);
+}
+
+void LineWriter::blankSeparators(std::string& text, std::size_t from)
+{
+    for (std::size_t i = from; i < text.size(); ++i) {
+        if (text[i] == '\t' || text[i] == '\r' || text[i] == '\n')
+            text[i] = ' ';
+    }
 }

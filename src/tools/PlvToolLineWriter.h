@@ -21,6 +21,7 @@ public:
 private:
     void appendUtf8(std::string_view text);
     void flushWhenFull();
+    static void blankSeparators(std::string& text, std::size_t from);
 
     std::ostream& m_out;
     std::string m_block;

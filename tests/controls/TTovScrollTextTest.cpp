@@ -360,3 +360,57 @@ TEST(TTovScrollText, PropertiesOfAFormDescriptionReachTheControl)
     EXPECT_EQ(control.FrameTop(), 50);
     control.setProperty("Active", false);
 }
+
+// With word wrap (the About panel's text), a line wider than the box is broken at blanks into
+// rows that fit, so no gap between words is negative and every word shows whole and apart. Run
+// at scale 1 and, by a second run of the test with QT_SCALE_FACTOR=2, at scale 2.
+TEST(TTovScrollTextWrap, EveryWordShowsApartInsideTheBox)
+{
+    const std::vector<std::string> about = {
+        "Программа для систематизирования ссылок.",      "Я понимаю, что таких программ сейчас навалом,",
+        "но такой, чтобы меня удовлетворила полностью,", "к сожалению, не нашлось. Пришлось писать свою. :)",
+        "Ширина_одного_слова_без_пробелов_больше_окна",
+    };
+    constexpr int kStep = 24;
+    TTovScrollText control;
+    prepare(control, 273, 137);
+    control.SetStepSize(kStep);
+    control.SetWordWrap(true);
+    TStringList lines;
+    for (const std::string& line : about)
+        lines.Add(line);
+    control.SetItems(lines);
+
+    const QStringList rows = control.Rows();
+    const QFontMetrics metrics(control.font());
+    QStringList words;
+    for (const QString& row : rows) {
+        EXPECT_LE(metrics.horizontalAdvance(row), 273) << row.toStdString();
+        words += row.split(u' ');
+    }
+    QStringList aboutWords;
+    for (const std::string& line : about)
+        aboutWords += toQString(line).split(u' ');
+    // Nothing is lost; the long word is cut between letters, its pieces one after the other.
+    EXPECT_EQ(words.join(QString()), aboutWords.join(QString()));
+    EXPECT_GT(rows.size(), static_cast<int>(about.size()) + 2);
+    EXPECT_EQ(control.FrameEndTop(), -static_cast<std::int64_t>(kStep) * rows.size());
+
+    control.resize(273, kStep * static_cast<int>(rows.size()) + 4);
+    ASSERT_EQ(control.Rows(), rows);
+    control.Tick();
+    const QImage frame = screenOf(control);
+    const qreal ratio = control.devicePixelRatioF();
+    const int blank = static_cast<int>(metrics.horizontalAdvance(QChar(u' ')) * ratio) - 1;
+    for (int i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(rows[i].toStdString());
+        const int top = static_cast<int>(i * kStep * ratio);
+        const QImage band = frame.copy(0, top, frame.width(), static_cast<int>(metrics.height() * ratio));
+        const std::vector<InkRun> runs = inkRuns(band);
+        ASSERT_FALSE(runs.empty());
+        int gaps = 0;
+        for (std::size_t k = 1; k < runs.size(); ++k)
+            gaps += runs[k].first - runs[k - 1].last - 1 >= blank;
+        EXPECT_GE(gaps, rows[i].count(u' '));
+    }
+}

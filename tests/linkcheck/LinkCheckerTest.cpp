@@ -63,6 +63,12 @@ const AnswerCase kAnswers[] = {
     {"/missing", LinkState::Dead, 404, LinkReason::None, nullptr},
     {"/gone", LinkState::Dead, 410, LinkReason::None, nullptr},
     {"/error", LinkState::Dead, 500, LinkReason::None, nullptr},
+    // A temporary redirect after a permanent one: the address to keep is where the permanent
+    // one led, not the session address the temporary one hands out.
+    {"/chain", LinkState::Moved, 200, LinkReason::None, "/step"},
+    // A consent page that sets a cookie and sends the browser back to itself.
+    {"/cookie", LinkState::Fine, 200, LinkReason::None, nullptr},
+    {"/notfound-to-head", LinkState::Fine, 200, LinkReason::None, nullptr},
     {"/loop", LinkState::Dead, 302, LinkReason::RedirectLoop, nullptr},
     {"/far/0", LinkState::Dead, 302, LinkReason::TooManyRedirects, nullptr},
     {"/silent", LinkState::Dead, 0, LinkReason::Timeout, nullptr},
@@ -117,6 +123,39 @@ TEST(LinkChecker, TellsEachKindOfAnswer)
     EXPECT_EQ(server.requestsTo(QStringLiteral("/far/10")), 2);
     EXPECT_EQ(server.requestsTo(QStringLiteral("/far/11")), 1);
     EXPECT_EQ(server.requestsTo(QStringLiteral("/far/20")), 1);
+}
+
+TEST(LinkChecker, CookiesLastOneCheck)
+{
+    LocalHttpServer server;
+    const std::string cookie = server.url(QStringLiteral("/cookie")).toStdString();
+    LinkChecker checker;
+    for (int round = 0; round < 2; ++round) {
+        bool finished = false;
+        const QMetaObject::Connection done =
+            QObject::connect(&checker, &LinkChecker::finished, [&finished] { finished = true; });
+        checker.start({cookie});
+        ASSERT_TRUE(QTest::qWaitFor([&finished] { return finished; }, kWaitMs));
+        QObject::disconnect(done);
+    }
+    // Each check begins without the cookie of the one before: redirect, then the page, twice.
+    EXPECT_EQ(server.requestsTo(QStringLiteral("/cookie")), 4);
+}
+
+TEST(LinkChecker, NoHostReachedAtAllIsNoNetworkNotDeadLinks)
+{
+    const std::vector<std::string> addresses = {"http://pelvor-one.invalid/", "mailto:someone@example.org",
+                                                "https://pelvor-two.invalid/page",
+                                                "ftp://pelvor-three.invalid/f"};
+    const CheckRun run = check(addresses);
+    ASSERT_EQ(run.results.size(), addresses.size());
+    for (const int index : {0, 2, 3}) {
+        SCOPED_TRACE(addresses[static_cast<std::size_t>(index)]);
+        EXPECT_EQ(run.results.at(index).state, LinkState::Skipped);
+        EXPECT_EQ(run.results.at(index).reason, LinkReason::NoNetwork);
+        EXPECT_EQ(linkcheck::DetailText(run.results.at(index)), "no network");
+    }
+    EXPECT_EQ(run.results.at(1).reason, LinkReason::NotChecked);
 }
 
 TEST(LinkChecker, KeepsToTheLimitsPerHostAndInAll)

@@ -5,9 +5,12 @@
 #include "main/LinkCheckResults.h"
 #include "support/LocalHttpServer.h"
 
+#include <QEventLoop>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <gmock/gmock.h>
@@ -36,6 +39,9 @@ protected:
         entries.emplace_back("LinkFine", "fine");
         entries.emplace_back("LinkNotChecked", "not checked");
         entries.emplace_back("LinkTimeout", "no answer");
+        entries.emplace_back("LinkNoNetwork", "no network");
+        entries.emplace_back("LinkDeletedCount", "deleted %d");
+        entries.emplace_back("LinkReplacedCount", "replaced %d");
         writeLanguage("EN.LNG", entries);
         form = createMainForm();
         form->LinkCheckOptions.timeoutMs = 1000;
@@ -149,6 +155,45 @@ TEST_F(LinkCheckCommandsTest, DeletesTickedDeadLinksAndReplacesMovedAddresses)
     EXPECT_FALSE(results->replaceButton()->isEnabled());
 }
 
+// The collection changes while the results are open: the rows follow it, and the buttons
+// change and count only what is still there.
+TEST_F(LinkCheckCommandsTest, ResultsFollowTheCollectionUntilAnotherIsOpened)
+{
+    form->a_links_checkall->trigger();
+    QPointer<LinkCheckResults> results = waitForResults();
+    ASSERT_NE(results, nullptr);
+
+    work->SetText("Job");
+    old->DeleteLink(0);                                // /gone, elsewhere in the program
+    home->LinkAddresses().Put(0, url("/ok") + "?new"); // the moved link, changed by hand
+    // Until the program next waits for events.
+    QEventLoop loop;
+    QTimer::singleShot(20, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_THAT(rows(results),
+                ElementsAre("Job | " + url("/missing") + " | dead | 404",
+                            "Job\\Old | " + url("/silent") + " | dead | no answer",
+                            "Job | " + url("/moved") + " | moved | " + url("/ok"),
+                            "Job | " + url("/ok") + " | fine | 200", "Home | " + url("/ok") + " | fine | 200",
+                            "Job\\Old | mailto:me@example.org | not checked | NotFound"));
+
+    questions.answerMessage(MessageAnswer::Yes);
+    EXPECT_EQ(results->deleteDeadLinks(), 2);
+    EXPECT_EQ(questions.messages().back(), "Delete 2?");
+    EXPECT_EQ(fromQString(results->summaryLabel()->text()), "deleted 2");
+    EXPECT_THAT(LinkLines(work), ElementsAre(url("/ok") + " Fine", url("/moved") + " Moved"));
+    EXPECT_EQ(results->replaceMovedAddresses(), 1);
+    EXPECT_EQ(fromQString(results->summaryLabel()->text()), "replaced 1");
+    EXPECT_THAT(LinkLines(work), ElementsAre(url("/ok") + " Fine", url("/ok") + " Moved"));
+    EXPECT_THAT(LinkLines(home), ElementsAre(url("/ok") + "?new Moved too", url("/ok") + " Fine too"));
+
+    // A new collection in place of this one: nothing in the window is about it any more.
+    questions.answerMessage(MessageAnswer::No).answerInput("other");
+    form->file_newClick();
+    EXPECT_TRUE(QTest::qWaitFor([&results] { return results.isNull(); }, kWaitMs));
+    EXPECT_EQ(form->LinkCheckResultsWindow(), nullptr);
+}
+
 TEST_F(LinkCheckCommandsTest, ChecksTheSelectedCategoryWithItsSubcategories)
 {
     form->TreeView->SetSelected(old);
@@ -192,4 +237,25 @@ TEST_F(LinkCheckCancelTest, CancelMidwayChangesNothingAndSendsNoMore)
     EXPECT_EQ(form->LinkCheckResultsWindow(), nullptr);
     EXPECT_FALSE(Modified);
     EXPECT_EQ(LinkLines(home), before);
+}
+
+// Without a network no host is reached at all: the links are not called dead, nor ticked.
+TEST_F(LinkCheckCommandsTest, NoNetworkTicksNothing)
+{
+    TTovTreeNode* away = form->TreeView->Items().AddChild(nullptr, "Away");
+    away->LinkAddresses().Add("http://pelvor-one.invalid/");
+    away->LinkDescriptions().Add("One");
+    away->LinkAddresses().Add("ftp://pelvor-two.invalid/file");
+    away->LinkDescriptions().Add("Two");
+    form->TreeView->SetSelected(away);
+    form->a_links_check->trigger();
+    LinkCheckResults* results = waitForResults();
+    ASSERT_NE(results, nullptr);
+    EXPECT_THAT(rows(results),
+                ElementsAre("Away | http://pelvor-one.invalid/ | not checked | no network",
+                            "Away | ftp://pelvor-two.invalid/file | not checked | no network"));
+    for (int i = 0; i < results->list()->topLevelItemCount(); ++i)
+        EXPECT_EQ(results->list()->topLevelItem(i)->data(0, Qt::CheckStateRole), QVariant());
+    EXPECT_FALSE(results->deleteButton()->isEnabled());
+    EXPECT_FALSE(results->replaceButton()->isEnabled());
 }

@@ -57,6 +57,30 @@ TEST(CategoryPathTest, JoinsTheCaptionsFromTheTopDown)
     EXPECT_EQ(CategoryPath(nodes.AddChild(work, "")), "Work\\");
 }
 
+// Each caption is decoded by itself: captions in Windows-1251 and in UTF-8 make one readable
+// path, and the escaped form doubles a "\" inside a caption.
+TEST(CategoryPathTest, DecodesEachCaptionAndEscapesBackslashesOnRequest)
+{
+    const std::string work1251 = "\xd0\xe0\xe1\xee\xf2\xe0";         // "Работа"
+    const std::string projects1251 = "\xcf\xf0\xee\xe5\xea\xf2\xfb"; // "Проекты"
+    const struct
+    {
+        std::string parent, child, path, escaped;
+    } cases[] = {
+        {work1251, UserText("Проекты"), "Работа\\Проекты", "Работа\\Проекты"},
+        {UserText("Работа"), projects1251, "Работа\\Проекты", "Работа\\Проекты"},
+        {work1251, projects1251, "Работа\\Проекты", "Работа\\Проекты"},
+        {UserText("Работа"), UserText("Проекты"), "Работа\\Проекты", "Работа\\Проекты"},
+        {"A\\B", work1251 + "\\2", "A\\B\\Работа\\2", "A\\\\B\\Работа\\\\2"},
+    };
+    for (const auto& c : cases) {
+        TTovTreeNodes nodes;
+        TTovTreeNode* child = nodes.AddChild(nodes.AddChild(nullptr, c.parent), c.child);
+        EXPECT_EQ(CategoryPath(child), c.path);
+        EXPECT_EQ(EscapedCategoryPath(child), c.escaped);
+    }
+}
+
 TEST_P(FindCase, FindsTheLinksInTreeOrder)
 {
     TTovTreeNodes nodes;

@@ -35,6 +35,10 @@ inline void FillCollection(TTovTreeNodes& nodes)
     add(home, "http://news.example.net/", "\xcd\xee\xe2\xee\xf1\xf2\xe8 \xe4\xed\xff");
     TTovTreeNode* work2 = nodes.AddChild(nullptr, "Work");
     add(nodes.AddChild(work2, "Programming"), "http://example.com/second", "Second list\nof links");
+    // A collection begun on Russian Windows and continued here: "Работа" in Windows-1251 holds
+    // "Проекты" written here.
+    TTovTreeNode* begun = nodes.AddChild(nullptr, "\xd0\xe0\xe1\xee\xf2\xe0");
+    add(nodes.AddChild(begun, UserText("Проекты")), "mailto:plan@mail.test", UserText("План на год"));
 }
 
 // A found link as plvtool prints it: category path, address and first line of the
@@ -74,6 +78,7 @@ inline const std::vector<Case>& Cases()
          {"Work\\Tools\tmailto:ЁЛКА@ёлки.РФ\tWEATHER Погода Ёлка"}},
         {"WordsInEitherField", "report annual", {"Дом\t/home/user/Docs/Report.odt\tAnnual REPORT"}},
         {"NotAcrossAddressAndDescription", "pubpublic", {}},
+        {"PathOfCaptionsInTwoCodePages", "plan@", {"Работа\\Проекты\tmailto:plan@mail.test\tПлан на год"}},
         {"NoMatch", "gopher", {}},
         {"NoWords", "  ", {}},
         {"EveryLinkInTreeOrder",

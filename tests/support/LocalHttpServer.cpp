@@ -35,9 +35,10 @@ struct Answer
     int status;
     QByteArray reason;
     QByteArray location;
+    QByteArray setCookie = {};
 };
 
-Answer answerFor(const QByteArray& method, const QString& path)
+Answer answerFor(const QByteArray& method, const QString& path, const QByteArray& head)
 {
     if (path == QLatin1String("/ok"))
         return {200, "OK", {}};
@@ -61,6 +62,19 @@ Answer answerFor(const QByteArray& method, const QString& path)
         return {429, "Too Many Requests", {}};
     if (path == QLatin1String("/nohead"))
         return method == "HEAD" ? Answer{405, "Method Not Allowed", {}} : Answer{200, "OK", {}};
+    if (path == QLatin1String("/notfound-to-head"))
+        return method == "HEAD" ? Answer{404, "Not Found", {}} : Answer{200, "OK", {}};
+    if (path == QLatin1String("/chain"))
+        return {301, "Moved Permanently", "/step"};
+    if (path == QLatin1String("/step"))
+        return {302, "Found", "/final?session=abc123"};
+    if (path == QLatin1String("/final"))
+        return {200, "OK", {}};
+    if (path == QLatin1String("/cookie")) {
+        if (head.toLower().contains("\r\ncookie: consent=yes"))
+            return {200, "OK", {}};
+        return {302, "Found", "/cookie", "consent=yes; Path=/"};
+    }
     if (path == QLatin1String("/loop"))
         return {302, "Found", "/loop2"};
     if (path == QLatin1String("/loop2"))
@@ -122,13 +136,15 @@ LocalHttpServer::LocalHttpServer(int ports, int delayMs) : m_shared(std::make_un
                                 }
                                 if (path == QLatin1String("/silent"))
                                     continue;
-                                const Answer answer = answerFor(method, path);
+                                const Answer answer = answerFor(method, path, head);
                                 QByteArray reply = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' +
                                                    answer.reason + "\r\n";
                                 const QByteArray body =
                                     method == "HEAD" ? QByteArray() : answer.reason + '\n';
                                 if (!answer.location.isEmpty())
                                     reply += "Location: " + answer.location + "\r\n";
+                                if (!answer.setCookie.isEmpty())
+                                    reply += "Set-Cookie: " + answer.setCookie + "\r\n";
                                 reply += "Content-Length: " + QByteArray::number(answer.reason.size() + 1) +
                                          "\r\nConnection: keep-alive\r\n\r\n" + body;
                                 QTimer::singleShot(shared->delayMs, socket, [shared, socket, reply, p] {

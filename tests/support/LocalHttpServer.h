@@ -17,7 +17,9 @@ namespace testing_support {
 //   /ok 200, /moved 301 to /ok, /found 302 to /ok, /moved308 308 to /ok, /moved-dead 301 to
 //   /missing, /missing 404, /gone 410, /error 500, /login 401, /forbidden 403, /limited 429,
 //   /nohead 405 to HEAD and 200 to GET, /loop 302 to /loop2 and back, /far/N 302 to
-//   /far/N+1 up to /far/20 (200), /silent never answers.
+//   /far/N+1 up to /far/20 (200), /silent never answers, /notfound-to-head 404 to HEAD and
+//   200 to GET, /chain 301 to /step, /step 302 to /final?session=abc123, /final 200, /cookie
+//   302 to itself setting the cookie "consent=yes", and 200 once that cookie comes back.
 // An ftp port greets every connection with "220".
 class LocalHttpServer
 {

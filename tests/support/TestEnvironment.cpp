@@ -108,6 +108,24 @@ std::string UserText(std::string_view utf8)
     return platform::EncodeText(letters);
 }
 
+std::string Windows1251(std::string_view utf8)
+{
+    std::string out;
+    for (const char32_t c : platform::DecodeText(utf8)) {
+        if (c < 0x80)
+            out += static_cast<char>(c);
+        else if (c >= 0x0410 && c <= 0x044F)
+            out += static_cast<char>(c - 0x0410 + 0xC0);
+        else if (c == 0x0401)
+            out += '\xA8';
+        else if (c == 0x0451)
+            out += '\xB8';
+        else
+            out += '?';
+    }
+    return out;
+}
+
 std::string LowerLetterByLetter(std::string_view text)
 {
     std::string out;

@@ -47,6 +47,10 @@ void IsolateHome();
 // user's code page already (Windows-1251 in these tests) and come back unchanged.
 std::string UserText(std::string_view utf8);
 
+// A text written in UTF-8 in a test's source, in Windows-1251 (Latin and Cyrillic letters), as
+// collections and language files from Russian Windows hold it.
+std::string Windows1251(std::string_view utf8);
+
 // The letters of `text` as the program reads them, each lowered by itself, in UTF-8: the slow
 // and plain form of what the program's case folding gives.
 std::string LowerLetterByLetter(std::string_view text);

@@ -19,7 +19,8 @@ class PlvToolCheckLinks : public testing::Test
 protected:
     std::string url(const char* path) const { return server.url(QString::fromLatin1(path)).toStdString(); }
 
-    // Work\Sub\tab<TAB>bed (ok, moved), Work (missing, a document); written to a file.
+    // Work\Sub\tab<TAB>bed (ok, moved), Work (missing, a document); written to a file. The "\"
+    // inside the caption is printed doubled, so that it does not read as two levels.
     std::string writeCollection(bool allFine)
     {
         TTovTreeNodes nodes;
@@ -53,10 +54,10 @@ TEST_F(PlvToolCheckLinks, PrintsOneLineForEachLinkInTheCollectionsOrder)
     EXPECT_EQ(r.out, "dead\tWork\t" + url("/missing") +
                          "\t404\n"
                          "skipped\tWork\tC:\\Docs\\a.txt\tnot a web or ftp address\n"
-                         "fine\tWork\\Sub\\tab bed\t" +
+                         "fine\tWork\\Sub\\\\tab bed\t" +
                          url("/ok") +
                          "\t200\n"
-                         "moved\tWork\\Sub\\tab bed\t" +
+                         "moved\tWork\\Sub\\\\tab bed\t" +
                          url("/moved") + "\t" + url("/ok") + "\n");
     // Standard error is no terminal here: no progress line.
     EXPECT_EQ(r.err, "");
@@ -68,7 +69,7 @@ TEST_F(PlvToolCheckLinks, ExitsWithZeroWhenEveryCheckedLinkIsFine)
     const PlvToolResult r = runPlvTool({"check-links", file}, true);
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.out, "skipped\tWork\tC:\\Docs\\a.txt\tnot a web or ftp address\n"
-                     "fine\tWork\\Sub\\tab bed\t" +
+                     "fine\tWork\\Sub\\\\tab bed\t" +
                          url("/ok") + "\t200\n");
     EXPECT_NE(r.err.find("checked 2 of 2"), std::string::npos) << r.err;
 }

@@ -1,3 +1,5 @@
+#include "model/CollectionFile.h"
+#include "model/TTovTreeNodes.h"
 #include "support/TestEnvironment.h"
 #include "tools/PlvToolRun.h"
 
@@ -50,4 +52,22 @@ TEST(PlvToolFind, AnOutputThatCannotBeWrittenIsAnError)
     std::ostringstream err;
     EXPECT_EQ(RunPlvTool({"find", "notes", example}, out, err), 2);
     EXPECT_EQ(err.str(), "plvtool: Cannot write the output\n");
+}
+
+// A line always has three fields and a path always reads one way: a "\" inside a caption is
+// doubled, a tab inside a field becomes a blank, each piece is decoded by its own code page.
+TEST(PlvToolFind, EscapesBackslashesAndBlanksTabsInEveryField)
+{
+    TTovTreeNodes nodes;
+    // "Работа" in Windows-1251 holding "A\B" and a caption with a tab.
+    TTovTreeNode* top = nodes.AddChild(nullptr, "\xd0\xe0\xe1\xee\xf2\xe0");
+    TTovTreeNode* sub = nodes.AddChild(nodes.AddChild(top, "A\\B"), "tab\there");
+    sub->LinkAddresses().Add("http://example.org/a\tb");
+    sub->LinkDescriptions().Add("first\tsecond\r\nnext line");
+    TempDir dir;
+    const std::string file = dir.file("fields.plv");
+    SaveToFile(nodes, file);
+    const PlvToolResult r = runPlvTool({"find", "example", file});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "Работа\\A\\\\B\\tab here\thttp://example.org/a b\tfirst second\n");
 }

@@ -274,6 +274,22 @@ std::string ToUtf8(std::string_view bytes)
     return encodeUtf8(decodeCp1251(bytes));
 }
 
+void AppendText(std::string& out, std::string_view piece)
+{
+    if (IsValidUtf8(piece))
+        out += piece;
+    else
+        out += encodeUtf8(decodeCp1251(piece));
+}
+
+std::string JoinText(std::initializer_list<std::string_view> pieces)
+{
+    std::string out;
+    for (const std::string_view piece : pieces)
+        AppendText(out, piece);
+    return out;
+}
+
 char32_t ToUpperChar(char32_t c)
 {
     if (c < 0x80)

@@ -111,6 +111,20 @@ std::string ToUtf8(std::string_view bytes)
     return fromWide(toWide(bytes, CP_ACP), CP_UTF8);
 }
 
+// Every piece is in the system's code page already.
+void AppendText(std::string& out, std::string_view piece)
+{
+    out += piece;
+}
+
+std::string JoinText(std::initializer_list<std::string_view> pieces)
+{
+    std::string out;
+    for (const std::string_view piece : pieces)
+        AppendText(out, piece);
+    return out;
+}
+
 bool IsValidUtf8(std::string_view bytes)
 {
     return bytes.empty() || ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(),
