@@ -43,6 +43,29 @@ const std::string& BenchCollectionFile()
     return path;
 }
 
+void FillDuplicatesBenchCollection(TTovTreeNodes& nodes)
+{
+    FillBenchCollection(nodes);
+    for (TTovTreeNode* node = nodes.GetFirstNode(); node; node = node->GetNext()) {
+        TStringList& addresses = node->LinkAddresses();
+        const std::string first(addresses[0]);
+        const std::string path = first.substr(std::string_view("http://www.example.com").size());
+        addresses.Put(addresses.Count() - 1, "HTTP://WWW.Example.com:80" + path + "?utm_source=bench");
+    }
+}
+
+const std::string& DuplicatesCollectionFile()
+{
+    static const std::string path = [] {
+        const auto file = std::filesystem::temp_directory_path() / "pelvor-bench-duplicates.plv";
+        TTovTreeNodes nodes;
+        FillDuplicatesBenchCollection(nodes);
+        SaveToFile(nodes, file.string());
+        return file.string();
+    }();
+    return path;
+}
+
 const std::string& OneCategoryCollectionFile()
 {
     static const std::string path = [] {

@@ -15,6 +15,11 @@ void FillBenchCollection(TTovTreeNodes& nodes);
 TTovTreeNodes& SharedBenchCollection();
 // The collection written once to a file in the temporary folder.
 const std::string& BenchCollectionFile();
+// The large collection with the last link of each category a spelling of its first
+// ("HTTP://WWW.Example.com:80/...?utm_source=bench"): 10,000 groups of the same link.
+void FillDuplicatesBenchCollection(TTovTreeNodes& nodes);
+// That collection written once to a file in the temporary folder.
+const std::string& DuplicatesCollectionFile();
 // One category holding a million links, written once to a file in the temporary folder.
 const std::string& OneCategoryCollectionFile();
 

@@ -56,6 +56,7 @@ void TForm2::connectHandlers()
     // Only real changes of state arrive here, whether the user or the settings made them.
     connect(cbCFiles, &QCheckBox::toggled, this, ReportErrors([this] { cbCFilesClick(); }));
     connect(cbRAuto, &QCheckBox::toggled, this, ReportErrors([this] { cbRAutoClick(); }));
+    connect(eAddress, &QLineEdit::textChanged, this, ReportErrors([this] { showSameLink(); }));
     for (QWidget* control :
          {static_cast<QWidget*>(eAddress), static_cast<QWidget*>(eDesc), static_cast<QWidget*>(cbCategory),
           static_cast<QWidget*>(bCancel), static_cast<QWidget*>(bApply)})
@@ -211,6 +212,7 @@ void TForm2::FormActivate()
         m_applyHandler = ModifyMode ? &TForm2::ApplyMod : &TForm2::ApplyLink;
         fillCategories();
         ModifyMode = false;
+        showSameLink();
         // The category is chosen already; what is left to type is the address, or, when it is
         // there (an offered copy, a link to change), the description.
         QWidget* field = eAddress->text().isEmpty() ? static_cast<QWidget*>(eAddress) : eDesc;

@@ -98,6 +98,9 @@ private:
     // The new category that takes the first link of an empty collection; none otherwise.
     class TTovTreeNode* categoryForFirstLink();
     bool reportNoCategory();
+    // Shows under the address where the collection files the same link already, if it does
+    // anywhere but in the link being changed (TForm2Panels.cpp).
+    void showSameLink();
     QCheckBox* flagControl(int flag) const;
     void reportLoadFailures(const std::vector<std::string>& failures);
     std::string invalidMaskText(const std::string& mask) const;

@@ -52,10 +52,13 @@ void TForm2::layOutPanels()
     link->addWidget(cbCategory, 0, 1);
     link->addWidget(stLink, 1, 0);
     link->addWidget(eAddress, 1, 1);
-    link->addWidget(stDesc, 2, 0, Qt::AlignTop);
-    link->addWidget(eDesc, 2, 1);
+    // Under the address, while it is the same link as one filed elsewhere: where that is.
+    link->addWidget(stSameLink, 2, 1);
+    stSameLink->hide();
+    link->addWidget(stDesc, 3, 0, Qt::AlignTop);
+    link->addWidget(eDesc, 3, 1);
     link->setColumnStretch(1, 1);
-    link->setRowStretch(2, 1);
+    link->setRowStretch(3, 1);
 
     QVBoxLayout* options = columnOf(PanelOptions, 8, 8, 8, kButtonStrip);
     addBox(options, cbControls);

@@ -8,6 +8,8 @@
 #include "model/DocumentCommands.h"
 #include "main/Globals.h"
 #include "main/TForm1.h"
+#include "model/CategoryPath.h"
+#include "model/LinkDuplicates.h"
 #include "model/LinkPrefix.h"
 #include "settings/SettingsStore.h"
 
@@ -131,6 +133,30 @@ bool TForm2::reportNoCategory()
                                 MessageIcon::None);
     cbCategory->setFocus();
     return false;
+}
+
+void TForm2::showSameLink()
+{
+    const std::string address = fromQString(eAddress->text());
+    std::optional<TLinkPlace> same;
+    if (Form1 && !address.empty() && PanelLink->isVisibleTo(this)) {
+        TLinkPlace changed;
+        if (m_applyHandler == &TForm2::ApplyMod)
+            changed = {Form1->TreeView->Selected(), Form1->ListView->SelectedLink()};
+        same = Form1->FiledSameLink(address, changed);
+    }
+    if (!same) {
+        stSameLink->hide();
+        stSameLink->clear();
+        return;
+    }
+    // Each piece is decoded on its own before they are joined.
+    QString line = toQString(Form1->KeptText("SameLinkFiled"));
+    const qsizetype at = line.indexOf(QStringLiteral("%s"));
+    if (at >= 0)
+        line.replace(at, 2, toQString(CategoryPath(same->category)));
+    stSameLink->setText(line + u' ' + toQString(same->category->LinkAddresses()[same->link]));
+    stSameLink->show();
 }
 
 void TForm2::ApplyLink(QObject*)

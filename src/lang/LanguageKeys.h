@@ -13,7 +13,7 @@ namespace language_keys {
 inline constexpr std::array<const char*, 2> kFile = {"Language", "Locale"};
 
 // Texts kept for the other windows and messages, in the order they are looked up.
-inline constexpr std::array<const char*, 61> kKeptTexts = {"Cancel",
+inline constexpr std::array<const char*, 65> kKeptTexts = {"Cancel",
                                                            "Apply",
                                                            "URL",
                                                            "Description",
@@ -73,7 +73,11 @@ inline constexpr std::array<const char*, 61> kKeptTexts = {"Cancel",
                                                            "DiskVersionUnreadable",
                                                            "CollectionBeingWritten",
                                                            "SettingsLinesLeftOut",
-                                                           "LanguageFallback"};
+                                                           "LanguageFallback",
+                                                           "SameLinkFiled",
+                                                           "ImportAlreadyFiled",
+                                                           "ImportLeftOut",
+                                                           "DuplicatesSureToDelete"};
 
 // The texts of the link check's windows, kept with the others.
 inline constexpr std::array<const char*, 23> kLinkCheckTexts = {
@@ -92,7 +96,7 @@ inline constexpr std::array<const char*, 4> kFindTexts = {"FindTitle", "FindWhat
 
 // Undo and Redo in the Edit menu, alone and with the step's name ("%s"), and the names of the
 // steps, kept with the others.
-inline constexpr std::array<const char*, 20> kUndoTexts = {"MEditUndo",
+inline constexpr std::array<const char*, 21> kUndoTexts = {"MEditUndo",
                                                            "MEditRedo",
                                                            "MEditUndoStep",
                                                            "MEditRedoStep",
@@ -111,10 +115,15 @@ inline constexpr std::array<const char*, 20> kUndoTexts = {"MEditUndo",
                                                            "StepImport",
                                                            "StepDeleteDeadLinks",
                                                            "StepReplaceMovedAddresses",
-                                                           "StepReload"};
+                                                           "StepReload",
+                                                           "StepDeleteDuplicates"};
+
+// The duplicates window's own texts; its column titles are those of the find window.
+inline constexpr std::array<const char*, 5> kDuplicatesTexts = {
+    "DuplicatesTitle", "DuplicatesShow", "DuplicatesDelete", "DuplicatesCount", "DuplicatesNone"};
 
 // The captions of the menus and their items, each with one access key marked by "&".
-inline constexpr std::array<const char*, 30> kMenuCaptions = {"MFile",
+inline constexpr std::array<const char*, 31> kMenuCaptions = {"MFile",
                                                               "MFileNew",
                                                               "MFileOpen",
                                                               "MFileSave",
@@ -135,6 +144,7 @@ inline constexpr std::array<const char*, 30> kMenuCaptions = {"MFile",
                                                               "MEditMoveUp",
                                                               "MEditMoveDown",
                                                               "MEditFind",
+                                                              "MEditFindDuplicates",
                                                               "MEditCheckLinks",
                                                               "MEditCheckAllLinks",
                                                               "MOptions",
@@ -154,6 +164,7 @@ inline std::vector<std::string_view> AllKeys()
                              std::vector<const char*>(kLinkCheckTexts.begin(), kLinkCheckTexts.end()),
                              std::vector<const char*>(kFindTexts.begin(), kFindTexts.end()),
                              std::vector<const char*>(kUndoTexts.begin(), kUndoTexts.end()),
+                             std::vector<const char*>(kDuplicatesTexts.begin(), kDuplicatesTexts.end()),
                              std::vector<const char*>(kMenuCaptions.begin(), kMenuCaptions.end())})
         keys.insert(keys.end(), list.begin(), list.end());
     return keys;

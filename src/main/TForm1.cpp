@@ -147,6 +147,7 @@ void TForm1::connectHandlers()
     connectEditCommands();
     connectUndoCommands();
     connectFindCommand();
+    connectDuplicatesCommand();
     connectDialogCommands();
     connectExchangeCommands();
     connectLinkCheckCommands();

@@ -2,6 +2,7 @@
 
 #include "linkcheck/LinkChecker.h"
 #include "model/AddressIndex.h"
+#include "model/LinkDuplicates.h"
 #include "platform/ClipboardViewerChain.h"
 #include "platform/FileIdentity.h"
 #include "ui_TForm1.h"
@@ -26,6 +27,7 @@ class QMenu;
 class QSplitter;
 class QTranslator;
 class QTimer;
+class TDuplicatesWindow;
 class TFindWindow;
 class TIconSet;
 class TImageList;
@@ -156,6 +158,8 @@ public:
     void TellWhereCopiesAreNotSeen();
     // The addresses of the collection as the watcher asks about them.
     const TAddressIndex& AddressIndex() const { return m_addressIndex; }
+    // The first link filed, other than `except`, that is the same link as `address`.
+    std::optional<TLinkPlace> FiledSameLink(const std::string& address, TLinkPlace except = {});
     // The next viewer in the clipboard viewer chain.
     platform::ClipboardViewer* NextViewer = nullptr;
     // The longest copied text looked at; a link is never longer.
@@ -200,6 +204,9 @@ private:
     void applyQtTranslation(const std::string& locale);
     void connectExchangeCommands();
     FileDialogOptions exchangeDialog(FileDialogMode mode) const;
+    // After an import under `category` of `imported` links: asks whether to leave out those the
+    // collection held already, and does; how many it left out.
+    int leaveOutLinksFiledElsewhere(TTovTreeNode* category, long long imported);
     void createTray();
     void chooseStartLanguage();
     void watchForTray();
@@ -264,7 +271,8 @@ private:
     bool m_nameConfirmed = true;
     // The last load failed or stopped part-way: Save asks for the name again.
     bool m_loadIncomplete = false;
-    TAddressIndex m_addressIndex;
+    // Links however spelled: a copied address that is the same link as a filed one is not offered.
+    TAddressIndex m_addressIndex{TAddressMatch::SameLink};
     bool m_offering = false;
 
     // Category and link commands.
@@ -295,12 +303,20 @@ public:
     void ShowFoundLink(const TTovTreeNode* category, int link);
     TFindWindow* FindWindow = nullptr;
 
+    // Links filed more than once, however spelled (TForm1Duplicates.cpp): the duplicates
+    // window, and deleting links it lists.
+    void a_link_duplicatesExecute();
+    // Asks as other deletions do, then deletes the links; true when it deleted.
+    bool DeleteDuplicateLinks(const std::vector<TLinkPlace>& links);
+    TDuplicatesWindow* DuplicatesWindow = nullptr;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void connectEditCommands();
     void connectFindCommand();
+    void connectDuplicatesCommand();
     bool hasKeyFocusItself() const;
 
     // Undo and Redo of the document's steps (TForm1Undo.cpp).

@@ -5,6 +5,7 @@
 #include "controls/QtText.h"
 #include "main/DialogWindow.h"
 #include "main/Globals.h"
+#include "model/LinkDuplicates.h"
 #include "model/LinkRules.h"
 #include "platform/ClipboardText.h"
 #include "platform/DisplaySession.h"
@@ -75,6 +76,16 @@ platform::ClipboardMessageResult TForm1::WMDrawClipboard()
     }
     m_offering = false;
     return result;
+}
+
+std::optional<TLinkPlace> TForm1::FiledSameLink(const std::string& address, TLinkPlace except)
+{
+    const TTovTreeNodes& items = TreeView->Items();
+    // The index answers at once for most addresses, those the collection holds nowhere; only
+    // one it may hold is looked for link by link.
+    if (!m_addressIndex.Contains(items, platform::AnsiLowerCase(address)))
+        return std::nullopt;
+    return FindSameLink(items, address, except);
 }
 
 std::optional<TForm1::CopiedText> TForm1::readCopiedText() const

@@ -14,6 +14,7 @@
 #include "main/MenuText.h"
 #include "model/CollectionDocument.h"
 #include "model/DocumentCommands.h"
+#include "model/LinkDuplicates.h"
 #include "model/TreeUpdateBlock.h"
 #include "platform/Errors.h"
 
@@ -37,6 +38,25 @@ FileDialogOptions TForm1::exchangeDialog(FileDialogMode mode) const
     options.initialFolder = fromQString(QDir::homePath());
     options.filter = KeptText("BookmarkFiles") + "|*.html;*.htm;*.xbel|" + KeptText("AllFiles") + "|*.*";
     return options;
+}
+
+int TForm1::leaveOutLinksFiledElsewhere(TTovTreeNode* category, long long imported)
+{
+    // Links the collection held already, however spelled, are asked about once for all. Links
+    // the file itself holds twice stay as the file has them.
+    const std::vector<TLinkPlace> held = LinksFiledElsewhere(TreeView->Items(), category);
+    if (held.empty())
+        return 0;
+    std::string question = formatMessage(KeptText("ImportAlreadyFiled"), static_cast<long long>(held.size()));
+    question = formatMessage(question, imported);
+    if (modalQuestions().messageBox(nullptr, menuText(file_import), question, MessageButtons::YesNo,
+                                    MessageIcon::None) != MessageAnswer::Yes)
+        return 0;
+    TreeUpdateBlock block(TreeView->Items());
+    // From the last up, so that no deletion moves a link still to go.
+    for (auto place = held.rbegin(); place != held.rend(); ++place)
+        place->category->DeleteLink(place->link);
+    return static_cast<int>(held.size());
 }
 
 void TForm1::file_importClick()
@@ -65,6 +85,7 @@ void TForm1::file_importClick()
         category->SetImageIndex(index);
         category->SetSelectedIndex(index);
     }
+    const int leftOut = leaveOutLinksFiledElsewhere(category, static_cast<long long>(summary.links));
     TreeView->SetSelected(category);
     TreeViewClick(TreeView);
 
@@ -73,6 +94,8 @@ void TForm1::file_importClick()
     text = formatMessage(text, static_cast<long long>(summary.links));
     text = formatMessage(
         text, static_cast<long long>(summary.separators + summary.feeds + summary.queries + summary.others));
+    if (leftOut > 0)
+        text += "\n" + formatMessage(KeptText("ImportLeftOut"), static_cast<long long>(leftOut));
     if (!summary.unknownEncoding.empty())
         text += "\n" + formatMessage(KeptText("ImportUnknownEncoding"), summary.unknownEncoding);
     if (summary.damagedTexts > 0)

@@ -6,6 +6,7 @@
 #include "lang/LangValue.h"
 #include "lang/LanguageKeys.h"
 #include "main/Globals.h"
+#include "main/TDuplicatesWindow.h"
 #include "main/TFindWindow.h"
 #include "model/LinkRules.h"
 #include "platform/Errors.h"
@@ -208,6 +209,8 @@ void TForm1::ApplyLanguage(const std::string& path)
     setCaption(a_link_down, text("MEditMoveDown"));
     setCaption(a_link_find, text("MEditFind"));
     FindWindow->ApplyLanguage(text);
+    setCaption(a_link_duplicates, text("MEditFindDuplicates"));
+    DuplicatesWindow->ApplyLanguage(text);
 
     // Each action shows as a menu item and a button; the button shows the hint as its tooltip.
     for (QAction* action : {a_add_subcat, a_add_cat, a_del_cat, a_link_add, a_link_del, a_link_mod,

@@ -1,5 +1,6 @@
 #include "model/AddressIndex.h"
 
+#include "model/SameLink.h"
 #include "model/TTovTreeNodes.h"
 #include "platform/Text.h"
 
@@ -71,7 +72,26 @@ bool CollectionHoldsAddress(const TTovTreeNodes& nodes, std::string_view address
     return false;
 }
 
-TAddressIndex::TAddressIndex(HashFunction hash) : m_hash(hash) {}
+TAddressIndex::TAddressIndex(HashFunction hash, TAddressMatch match) : m_hash(hash), m_match(match) {}
+
+std::string_view TAddressIndex::keyOf(std::string_view address, std::string& lower, std::string& key) const
+{
+    if (m_match == TAddressMatch::Text)
+        return address;
+    // The link's key of the address in lower case: two spellings of one link, or two
+    // addresses that differ only in case, give keys that differ at most in case.
+    const bool ascii = std::all_of(address.begin(), address.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii) {
+        lower.assign(address);
+        for (char& c : lower)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c + 32);
+    } else {
+        lower = platform::AnsiLowerCase(address);
+    }
+    return SameLinkKeyView(lower, key);
+}
 
 TAddressIndex::~TAddressIndex()
 {
@@ -89,7 +109,9 @@ bool TAddressIndex::Contains(const TTovTreeNodes& nodes, std::string_view addres
 {
     if (Stale(nodes))
         rebuild(nodes);
-    return find(address, hashOf(address)) < m_slots.size();
+    std::string lower, key;
+    const std::string_view wanted = keyOf(address, lower, key);
+    return find(wanted, hashOf(wanted)) < m_slots.size();
 }
 
 std::uint64_t TAddressIndex::hashOf(std::string_view address) const
@@ -134,8 +156,15 @@ void TAddressIndex::rebuild(const TTovTreeNodes& nodes)
             used = 0;
         };
         const std::size_t mask = m_slots.size() - 1;
+        std::string lower, key;
         for (const TTovTreeNode* node = nodes.GetFirstNode(); node; node = node->GetNext()) {
             for (const std::string_view address : node->LinkAddresses()) {
+                if (m_match == TAddressMatch::SameLink) {
+                    // The key lives in the scratch strings only until the next one.
+                    const std::string_view k = keyOf(address, lower, key);
+                    add(k, hashOf(k));
+                    continue;
+                }
                 const std::uint64_t hash = hashOf(address);
                 prefetch(&m_slots[hash & mask]);
                 batch[used++] = {address, hash};
@@ -156,7 +185,9 @@ void TAddressIndex::rebuild(const TTovTreeNodes& nodes)
 void TAddressIndex::AddressAdded(std::string_view address) noexcept
 {
     try {
-        add(address, hashOf(address));
+        std::string lower, key;
+        const std::string_view k = keyOf(address, lower, key);
+        add(k, hashOf(k));
     } catch (...) {
         // Out of memory: let the table go; the next question builds it again.
         forget();
@@ -165,7 +196,12 @@ void TAddressIndex::AddressAdded(std::string_view address) noexcept
 
 void TAddressIndex::AddressRemoved(std::string_view address) noexcept
 {
-    remove(address);
+    try {
+        std::string lower, key;
+        remove(keyOf(address, lower, key));
+    } catch (...) {
+        forget();
+    }
 }
 
 void TAddressIndex::AddressesDropped() noexcept

@@ -18,13 +18,19 @@
 // of the collection's address lists as it happens (the collection tells the index of each),
 // so a question after an edit costs no more than any other. A collection cleared, read anew or
 // destroyed as a whole lets the index go; the next question builds the table again.
+//
+// Asked to, the index holds links rather than texts: an address is held when the collection
+// holds one that is the same link (IsSameLink) apart from case, as the clipboard watcher asks.
+enum class TAddressMatch { Text, SameLink };
+
 class TAddressIndex : private TLinkAddressListener
 {
 public:
     using HashFunction = std::uint64_t (*)(std::string_view);
     // `hash` must give the same value for addresses that are the same apart from case; a
     // weaker one than AddressHash serves to try what the index does when hashes collide.
-    explicit TAddressIndex(HashFunction hash = nullptr);
+    explicit TAddressIndex(HashFunction hash = nullptr, TAddressMatch match = TAddressMatch::Text);
+    explicit TAddressIndex(TAddressMatch match) : TAddressIndex(nullptr, match) {}
     ~TAddressIndex();
     TAddressIndex(const TAddressIndex&) = delete;
     TAddressIndex& operator=(const TAddressIndex&) = delete;
@@ -55,6 +61,9 @@ private:
     void rebuild(const TTovTreeNodes& nodes);
     void forget();
     std::uint64_t hashOf(std::string_view address) const;
+    // What the table holds for an address: the address itself, or the key of its link in
+    // lower case, in one of the two scratch strings.
+    std::string_view keyOf(std::string_view address, std::string& lower, std::string& key) const;
     std::string_view textOf(const Slot& slot) const { return {m_texts.data() + slot.offset, slot.length}; }
     // The slot of the address, or the table's size when it has none.
     std::size_t find(std::string_view address, std::uint64_t hash) const;
@@ -65,6 +74,7 @@ private:
     void packTexts();
 
     HashFunction m_hash;
+    TAddressMatch m_match;
     std::vector<Slot> m_slots;
     std::size_t m_used = 0;
     // The copies, back to back; bytes of copies no slot refers to any more are counted.

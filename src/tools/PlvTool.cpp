@@ -2,6 +2,7 @@
 
 #include "tools/PlvToolCheckLinks.h"
 #include "tools/PlvToolCollection.h"
+#include "tools/PlvToolDuplicates.h"
 #include "tools/PlvToolExchange.h"
 #include "tools/PlvToolFind.h"
 
@@ -109,11 +110,13 @@ int RunPlvTool(const std::vector<std::string>& arguments, std::ostream& out, std
         return RunCheckLinksCommand(arguments, out, err, errIsTerminal);
     if (command == "find")
         return RunFindCommand(arguments, out, err);
+    if (command == "duplicates")
+        return RunDuplicatesCommand(arguments, out, err);
     const bool known = (command == "json" || command == "check") ? arguments.size() == 2
                        : command == "copy"                       ? arguments.size() == 3
                                                                  : false;
     if (!known) {
-        err << kUsage << FindUsage() << ExchangeUsage() << CheckLinksUsage();
+        err << kUsage << FindUsage() << DuplicatesUsage() << ExchangeUsage() << CheckLinksUsage();
         return 2;
     }
     if (command == "copy") {

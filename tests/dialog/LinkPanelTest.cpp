@@ -191,3 +191,49 @@ TEST_F(LinkPanel, ModifyWithAnEmptyAddressChangesNothingButMarksModified)
     EXPECT_EQ(mail->LinkAddresses().Count(), 0);
     EXPECT_TRUE(Modified);
 }
+
+// An address that is the same link as one filed elsewhere is named under the field, where it
+// is filed; nothing stops filing it again.
+TEST_F(LinkPanel, TheSameLinkFiledElsewhereIsNamedUnderTheAddress)
+{
+    Entries entries = languageEntries("en");
+    for (auto& [key, value] : entries)
+        if (key == "SameLinkFiled")
+            value = "Already in %s:";
+    writeLanguage("Same.lng", entries);
+    form->ApplyLanguage(programFile("Same.lng"));
+    TTovTreeNode* projects = items().AddChild(web, "Projects");
+    projects->LinkAddresses().Add("https://docs.example/guide/?id=7");
+    projects->LinkDescriptions().Add("");
+
+    whileOpen([&] { form->a_link_addExecute(); },
+              [&] {
+                  EXPECT_TRUE(dialog->stSameLink->isHidden());
+                  dialog->SetAddress("HTTPS://Docs.Example:443/guide?id=7&utm_source=feed");
+                  EXPECT_FALSE(dialog->stSameLink->isHidden());
+                  EXPECT_EQ(text(dialog->stSameLink->text()),
+                            "Already in Web\\Projects: https://docs.example/guide/?id=7");
+                  dialog->SetAddress("https://docs.example/guide?id=8");
+                  EXPECT_TRUE(dialog->stSameLink->isHidden());
+                  dialog->SetAddress("two/");
+                  EXPECT_EQ(text(dialog->stSameLink->text()), "Already in Web: http://two/");
+                  dialog->cbCategory->setCurrentIndex(mail->AbsoluteIndex());
+                  dialog->bApply->click();
+              },
+              true);
+    EXPECT_EQ(links(mail), (std::vector<std::string>{"http://two/|"})) << "filed all the same";
+
+    // Changing a link: the link itself is not another place of it.
+    form->TreeView->SetSelected(web);
+    form->TreeViewClick(form->TreeView);
+    form->ListView->SetItemIndex(0);
+    whileOpen([&] { form->a_link_modExecute(); },
+              [&] {
+                  EXPECT_TRUE(dialog->stSameLink->isHidden())
+                      << "http://one/ is filed only where it is changed";
+                  dialog->SetAddress("http://two");
+                  EXPECT_EQ(text(dialog->stSameLink->text()), "Already in Web: http://two/");
+                  dialog->bCancel->click();
+              },
+              true);
+}

@@ -42,6 +42,7 @@ std::vector<const char*> allKeys()
     add(language_keys::kLinkCheckTexts);
     add(language_keys::kUndoTexts);
     add(language_keys::kFindTexts);
+    add(language_keys::kDuplicatesTexts);
     add(language_keys::kMenuCaptions);
     return keys;
 }

@@ -28,7 +28,10 @@ protected:
         return form->CopiedTextToOffer(toQString(copied), hasText);
     }
 
-    static void copy(const QString& text) { QGuiApplication::clipboard()->setText(text, QClipboard::Clipboard); }
+    static void copy(const QString& text)
+    {
+        QGuiApplication::clipboard()->setText(text, QClipboard::Clipboard);
+    }
 };
 
 // Another window in the viewer chain, which hands every message on.
@@ -40,7 +43,8 @@ public:
         ++changes;
         return platform::SendDrawClipboard(next);
     }
-    platform::ClipboardMessageResult WMChangeCBChain(ClipboardViewer* removed, ClipboardViewer* following) override
+    platform::ClipboardMessageResult WMChangeCBChain(ClipboardViewer* removed,
+                                                     ClipboardViewer* following) override
     {
         if (removed == next) {
             next = following;
@@ -98,6 +102,26 @@ TEST_F(ClipboardWatcherTest, DecidesOnCopiedTextsWhileHidden)
         }
     }
     EXPECT_FALSE(offer("http://a.b/", false)) << "no text on the clipboard";
+}
+
+// A copy of a filed link in another spelling is no new link; a different link close to it is.
+TEST_F(ClipboardWatcherTest, TheSameLinkInAnotherSpellingIsNotOffered)
+{
+    TTovTreeNode* docs = items().AddChild(nullptr, "Docs");
+    docs->LinkAddresses().Add("https://docs.example/guide/?id=7&lang=en");
+    docs->LinkDescriptions().Add("");
+    const Decision decisions[] = {
+        {"http://stored.example", false},
+        {"HTTP://STORED.EXAMPLE:80/?utm_source=feed&utm_medium=rss", false},
+        {"https://Docs.Example:443/guide?lang=en&id=7&fbclid=abc", false},
+        {"https://docs.example/guide?id=7&lang=en\n", false},
+        {"https://docs.example/guide?id=8&lang=en", true},
+        {"http://docs.example/guide?id=7&lang=en", true},
+        {"https://docs.example/guide?id=7&lang=en#part", true},
+        {"https://docs.example/guide/more?id=7&lang=en", true},
+    };
+    for (const Decision& d : decisions)
+        EXPECT_EQ(offer(d.copied).has_value(), d.offered) << d.copied;
 }
 
 // The watcher's duplicate test follows every edit of the collection without reading all of

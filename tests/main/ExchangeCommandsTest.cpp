@@ -40,6 +40,10 @@ protected:
                 text = "%d categories, %d links, %d skipped";
             else if (key == "ImportStopped")
                 text = "stopped at line %d: %s";
+            else if (key == "ImportAlreadyFiled")
+                text = "%d of %d held";
+            else if (key == "ImportLeftOut")
+                text = "left out %d";
         writeLanguage("EN.LNG", entries);
         writeIcon("FOLDER.BMP", Qt::yellow);
         writeIcon("BOOKMARK.BMP", Qt::blue);
@@ -129,8 +133,11 @@ TEST_F(ExchangeCommandsTest, ImportAddsTheFileUnderANewCategoryAndReportsWhatCam
     EXPECT_EQ(report.buttons, MessageButtons::Ok);
     EXPECT_EQ(report.icon, MessageIcon::None);
 
-    // A second import of the same file stands beside the first.
-    questions.answerFile(kData + "nested.xbel").answerMessage(MessageAnswer::Ok);
+    // A second import of the same file stands beside the first, when its links, all held
+    // already, are not left out.
+    questions.answerFile(kData + "nested.xbel")
+        .answerMessage(MessageAnswer::No)
+        .answerMessage(MessageAnswer::Ok);
     form->file_importClick();
     EXPECT_EQ(tree(), before + kNestedTree + kNestedTree);
 }
@@ -154,6 +161,37 @@ TEST_F(ExchangeCommandsTest, FileThatCannotBeImportedRaisesAndChangesNothing)
         EXPECT_EQ(form->ListView->Count(), 1);
         EXPECT_TRUE(questions.messages().empty());
     }
+}
+
+// Links the collection holds already, however spelled, are asked about once; links the file
+// holds twice stay.
+TEST_F(ExchangeCommandsTest, ImportAsksOnceToLeaveOutLinksTheCollectionHolds)
+{
+    TempDir dir;
+    const std::string file = dir.file("dups.html");
+    WriteFile(file,
+              "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<TITLE>Bookmarks</TITLE>\n<H1>Bookmarks</H1>\n<DL><p>\n"
+              "<DT><A HREF=\"HTTP://QT.IO\">Qt</A>\n"
+              "<DT><A HREF=\"https://new.example/\">New</A>\n"
+              "<DT><A HREF=\"https://new.example\">New again</A>\n"
+              "<DT><A HREF=\"ftp://ftp.example.org:21/?utm_source=x\">Files</A>\n"
+              "</DL><p>\n");
+    const std::string before = tree();
+    questions.answerFile(file).answerMessage(MessageAnswer::Yes).answerMessage(MessageAnswer::Ok);
+    form->file_importClick();
+    ASSERT_EQ(questions.asked.size(), 3u);
+    EXPECT_EQ(questions.asked[1].text, "2 of 4 held");
+    EXPECT_EQ(questions.asked[1].buttons, MessageButtons::YesNo);
+    EXPECT_EQ(questions.asked[2].text, "0 categories, 4 links, 0 skipped\nleft out 2");
+    EXPECT_EQ(tree(), before + "dups\n- https://new.example/ | New\n- https://new.example | New again\n");
+
+    // No keeps every link read.
+    questions.answerFile(file).answerMessage(MessageAnswer::No).answerMessage(MessageAnswer::Ok);
+    form->file_importClick();
+    EXPECT_EQ(questions.asked.at(4).text, "4 of 4 held") << "the first import's links count as held now";
+    EXPECT_EQ(questions.asked.at(5).text, "0 categories, 4 links, 0 skipped");
+    EXPECT_EQ(form->TreeView->Items().Root(form->TreeView->Items().RootCount() - 1)->LinkAddresses().Count(),
+              4);
 }
 
 TEST_F(ExchangeCommandsTest, DamagedFileIsKeptUpToTheDamageOnlyWhenTheUserSaysSo)

@@ -139,7 +139,7 @@ TEST_F(MainWindowTest, MenusHoldEveryItemWithItsShortcut)
     EXPECT_EQ(names(form->pv_file), u"file_new,file_open,file_save,file_saveas,-,file_exit");
 #endif
     EXPECT_EQ(names(form->pv_edit), u"a_undo,a_redo,-,a_image_change,a_image_clear,-,a_add_cat,a_add_subcat,a_del_cat,-,"
-                                    "a_link_add,a_link_del,a_link_mod,a_link_copy2clip,a_link_up,a_link_down,-,a_link_find,-,"
+                                    "a_link_add,a_link_del,a_link_mod,a_link_copy2clip,a_link_up,a_link_down,-,a_link_find,a_link_duplicates,-,"
                                     "a_links_check,a_links_checkall");
     EXPECT_EQ(names(form->PopupTray), u"tray_restore,tray_settings,-,a_link_add,a_link_find,tray_save,-,tray_exit");
     EXPECT_EQ(form->PopupTray->defaultAction(), form->tray_restore);

@@ -1,5 +1,6 @@
 #include "model/AddressIndex.h"
 #include "model/CollectionFile.h"
+#include "model/SameLink.h"
 #include "model/TTovTreeNodes.h"
 #include "platform/Text.h"
 #include "support/TestEnvironment.h"
@@ -337,5 +338,72 @@ TEST(AddressIndex, KeepsCountOfTheSameAddressInSeveralCategories)
     c->LinkAddresses().Put(0, "http://once/");
     EXPECT_FALSE(index.Contains(nodes, "http://twice/"));
     EXPECT_EQ(index.Size(), 1u);
+    EXPECT_EQ(index.Rebuilds(), 1u);
+}
+
+namespace {
+
+// The question of the same-link index by looking at every link.
+bool collectionHoldsLink(const TTovTreeNodes& nodes, std::string_view address)
+{
+    const std::string wanted = SameLinkKey(platform::AnsiLowerCase(address));
+    for (const TTovTreeNode* node = nodes.GetFirstNode(); node; node = node->GetNext())
+        for (const std::string_view held : node->LinkAddresses())
+            if (SameLinkKey(platform::AnsiLowerCase(held)) == wanted)
+                return true;
+    return false;
+}
+
+} // namespace
+
+TEST(AddressIndex, HoldsLinksHoweverSpelledAndFollowsEdits)
+{
+    TTovTreeNodes nodes;
+    TAddressIndex index(TAddressMatch::SameLink);
+    TTovTreeNode* a = nodes.AddChild(nullptr, "A");
+    a->LinkAddresses().Add("http://example.com/Page/");
+    EXPECT_TRUE(index.Contains(nodes, "http://example.com:80/page?utm_source=mail"));
+    EXPECT_TRUE(index.Contains(nodes, "example.com/page"));
+    EXPECT_FALSE(index.Contains(nodes, "https://example.com/page"));
+    EXPECT_FALSE(index.Contains(nodes, "http://example.com/page#top"));
+
+    std::mt19937 random(20261217);
+    const std::vector<std::string> words = {
+        "http://a.example/x?b=1&a=2", "HTTP://A.example/x/?a=2&b=1&fbclid=3",
+        "http://a.example/x?a=1&a=2", "http://a.example/x?a=2&a=1",
+        "https://a.example/x",        "a.example/x",
+        "http://a.example:8080/x",    UserText("http://ПРИМЕР.рф/"),
+        UserText("пример.РФ"),        "/home/anna/a.html",
+        "mailto:Anna@a.example",      ""};
+    const auto word = [&] { return words[random() % words.size()]; };
+    for (int step = 0; step < 2000; ++step) {
+        const int count = nodes.Count();
+        TTovTreeNode* node = nodes.GetNodeFromIndex(static_cast<int>(random() % count));
+        TStringList& list = node->LinkAddresses();
+        switch (random() % 6) {
+        case 0:
+        case 1:
+            list.Add(word());
+            break;
+        case 2:
+            if (list.Count())
+                list.Put(static_cast<int>(random() % list.Count()), word());
+            break;
+        case 3:
+            if (list.Count())
+                list.Delete(static_cast<int>(random() % list.Count()));
+            break;
+        case 4:
+            nodes.AddChild(node, "c")->LinkAddresses().Add(word());
+            break;
+        case 5:
+            if (count > 1 && node != a && random() % 4 == 0)
+                nodes.Delete(node);
+            break;
+        }
+        const std::string asked = platform::AnsiLowerCase(word());
+        ASSERT_EQ(index.Contains(nodes, asked), collectionHoldsLink(nodes, asked))
+            << "step " << step << ", " << asked;
+    }
     EXPECT_EQ(index.Rebuilds(), 1u);
 }
