@@ -49,8 +49,13 @@ void TForm1::connectDiskWatch()
 
 void TForm1::RememberDiskState(const std::string& path)
 {
+    RememberDiskState(path, platform::IdentifyFile(path));
+}
+
+void TForm1::RememberDiskState(const std::string& path, std::optional<platform::FileIdentity> identity)
+{
     m_diskPath = path;
-    m_diskIdentity = platform::IdentifyFile(path);
+    m_diskIdentity = std::move(identity);
     m_diskNoticed.reset();
 }
 

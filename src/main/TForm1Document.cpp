@@ -6,8 +6,8 @@
 #include "main/DialogWindow.h"
 #include "main/Globals.h"
 #include "main/MenuText.h"
-#include "model/TreeUpdateBlock.h"
 #include "model/CollectionFile.h"
+#include "model/TreeUpdateBlock.h"
 #include "platform/Errors.h"
 #include "platform/FileSystem.h"
 #include "platform/ProgramFolder.h"
@@ -183,10 +183,14 @@ void TForm1::OpenCurrentFile(QObject* sender)
     // title show that part.
     std::exception_ptr failure;
     LoadResult loaded = LoadResult::Collection;
+    // What the file held, taken from the bytes read; a load that failed part-way reads it again.
+    std::optional<std::optional<platform::FileIdentity>> readIdentity;
     {
         TreeUpdateBlock block(TreeView->Items());
         try {
-            loaded = TreeView->LoadFromFile(path);
+            std::optional<platform::FileIdentity> identity;
+            loaded = TreeView->LoadFromFile(path, identity);
+            readIdentity = std::move(identity);
             if (loaded == LoadResult::NotACollection)
                 showInvalidFormat();
         } catch (const std::exception&) {
@@ -199,7 +203,10 @@ void TForm1::OpenCurrentFile(QObject* sender)
         }
         Edit->clear();
     }
-    RememberDiskState(path);
+    if (readIdentity)
+        RememberDiskState(path, std::move(*readIdentity));
+    else
+        RememberDiskState(path);
     if (TTovTreeNode* first = TreeView->Items().GetFirstNode()) {
         TreeView->SetSelected(first);
         TreeViewClick(sender);
