@@ -9,6 +9,12 @@ LoadResult TTovTreeView::LoadFromFile(const std::string& fileName)
     return ::LoadFromFile(Items(), fileName);
 }
 
+LoadResult TTovTreeView::LoadFromFile(const std::string& fileName,
+                                      std::optional<platform::FileIdentity>& identity)
+{
+    return ::LoadFromFile(Items(), fileName, identity);
+}
+
 LoadResult TTovTreeView::LoadFromStream(std::istream& in)
 {
     return ::LoadFromStream(Items(), in);

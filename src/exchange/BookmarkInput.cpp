@@ -221,18 +221,19 @@ std::string WithInvalidReferencesKept(std::string_view text)
 {
     std::string out;
     out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        out += text[i];
-        if (text[i] != '&' || i + 1 >= text.size() || text[i + 1] != '#')
-            continue;
-        const auto at = [&](std::size_t k) {
-            return k < text.size() ? static_cast<unsigned char>(text[k]) : 0;
-        };
+    const auto at = [&](std::size_t k) { return k < text.size() ? static_cast<unsigned char>(text[k]) : 0; };
+    // The text between two "&#" is taken whole: most files hold few of them, or none.
+    std::size_t copied = 0;
+    for (std::size_t i = text.find("&#"); i != std::string_view::npos; i = text.find("&#", i + 1)) {
         const bool decimal = std::isdigit(at(i + 2));
         const bool hex = (at(i + 2) == 'x' || at(i + 2) == 'X') && std::isxdigit(at(i + 3));
-        if (!decimal && !hex)
-            out += "amp;";
+        if (decimal || hex)
+            continue;
+        out.append(text, copied, i + 1 - copied);
+        out += "amp;";
+        copied = i + 1;
     }
+    out.append(text, copied);
     return out;
 }
 

@@ -114,6 +114,8 @@ public:
     // The collection file as another program may change it (TForm1DiskWatch.cpp).
     // After loading or saving `path`: what it holds now is what the collection shows.
     void RememberDiskState(const std::string& path);
+    // The same with what the file held as it was just read.
+    void RememberDiskState(const std::string& path, std::optional<platform::FileIdentity> identity);
     // Before a save to `path`: when another program changed the file since, asks whether to
     // replace it, open the version on disk or save under another name. False: do not write.
     bool ConfirmSaveOverDisk(const std::string& path);

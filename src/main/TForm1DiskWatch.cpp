@@ -56,9 +56,14 @@ void TForm1::connectDiskWatch()
 
 void TForm1::RememberDiskState(const std::string& path)
 {
-    m_diskPath = path;
     // The document has just taken the identity of what it read or wrote there.
-    m_diskIdentity = Document().BasePath() == path ? Document().BaseIdentity() : platform::IdentifyFile(path);
+    RememberDiskState(path, Document().BasePath() == path ? Document().BaseIdentity() : platform::IdentifyFile(path));
+}
+
+void TForm1::RememberDiskState(const std::string& path, std::optional<platform::FileIdentity> identity)
+{
+    m_diskPath = path;
+    m_diskIdentity = std::move(identity);
     m_diskNoticed.reset();
 }
 

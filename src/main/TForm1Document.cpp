@@ -186,6 +186,8 @@ void TForm1::OpenCurrentFile(QObject* sender)
     // title show that part.
     std::exception_ptr failure;
     LoadResult loaded = LoadResult::Collection;
+    // What the file held, taken from the bytes read; a load that failed part-way reads it again.
+    std::optional<std::optional<platform::FileIdentity>> readIdentity;
     {
         TreeUpdateBlock block(TreeView->Items());
         try {
@@ -202,7 +204,10 @@ void TForm1::OpenCurrentFile(QObject* sender)
         }
         Edit->clear();
     }
-    RememberDiskState(path);
+    if (readIdentity)
+        RememberDiskState(path, std::move(*readIdentity));
+    else
+        RememberDiskState(path);
     if (TTovTreeNode* first = TreeView->Items().GetFirstNode()) {
         TreeView->SetSelected(first);
         TreeViewClick(sender);

@@ -5,6 +5,8 @@
 #include "model/MemoryStream.h"
 #include "model/TTovTreeNodes.h"
 #include "platform/Errors.h"
+#include "platform/FileIdentity.h"
+#include "platform/FileSystem.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -21,7 +23,7 @@ std::string readFile(const std::string& path)
     if (!std::filesystem::is_directory(path, error))
         in.open(path, std::ios::binary);
     if (!in.is_open())
-        throw EFOpenError(formatMessage("Cannot open file %s", path));
+        throw EFOpenError(formatMessage("Cannot open file %s", path) + ": " + platform::WhyNotReadable(path));
     std::ostringstream bytes;
     bytes << in.rdbuf();
     if (in.bad())
@@ -249,7 +251,10 @@ void CollectionDocument::setBase(const std::string& path, std::string bytes)
 {
     m_basePath = path;
     m_baseBytes = std::move(bytes);
-    m_baseIdentity = platform::IdentifyFile(path);
+    // The identity of the bytes just read or written, without reading the file once more.
+    platform::ContentHasher hasher;
+    hasher.Add(m_baseBytes.data(), m_baseBytes.size());
+    m_baseIdentity = platform::IdentifyFileRead(path, hasher);
 }
 
 void CollectionDocument::RememberBase(const std::string& path)

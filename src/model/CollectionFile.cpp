@@ -10,7 +10,9 @@
 #include <filesystem>
 #include <fstream>
 
-LoadResult LoadFromFile(TTovTreeNodes& nodes, const std::string& fileName)
+namespace {
+
+LoadResult load(TTovTreeNodes& nodes, const std::string& fileName, platform::ContentHasher* hasher)
 {
     std::error_code error;
     std::ifstream in;
@@ -19,7 +21,23 @@ LoadResult LoadFromFile(TTovTreeNodes& nodes, const std::string& fileName)
     if (!in.is_open())
         throw EFOpenError(formatMessage("Cannot open file %s", fileName) + ": " +
                           platform::WhyNotReadable(fileName));
-    return TTovTreeStrings(nodes).LoadTreeFromStream(in, fileName);
+    return TTovTreeStrings(nodes).LoadTreeFromStream(in, fileName, hasher);
+}
+
+} // namespace
+
+LoadResult LoadFromFile(TTovTreeNodes& nodes, const std::string& fileName)
+{
+    return load(nodes, fileName, nullptr);
+}
+
+LoadResult LoadFromFile(TTovTreeNodes& nodes, const std::string& fileName,
+                        std::optional<platform::FileIdentity>& identity)
+{
+    platform::ContentHasher hasher;
+    const LoadResult result = load(nodes, fileName, &hasher);
+    identity = platform::IdentifyFileRead(fileName, hasher);
+    return result;
 }
 
 bool HasCollectionMagic(const std::string& fileName)

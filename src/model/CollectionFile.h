@@ -2,7 +2,10 @@
 
 #include "model/TTovTreeStrings.h"
 
+#include "platform/FileIdentity.h"
+
 #include <iosfwd>
+#include <optional>
 #include <string>
 
 class TTovTreeNodes;
@@ -15,6 +18,10 @@ class TTovTreeNodes;
 // collection empty and gives LoadResult::NotACollection: the program shows "Invalid format",
 // a command-line tool reports an error.
 LoadResult LoadFromFile(TTovTreeNodes& nodes, const std::string& fileName);
+// The same, also giving what the file held as it was read (nothing when no file can be read
+// there now), taken from the bytes read so that the file is read once.
+LoadResult LoadFromFile(TTovTreeNodes& nodes, const std::string& fileName,
+                        std::optional<platform::FileIdentity>& identity);
 LoadResult LoadFromStream(TTovTreeNodes& nodes, std::istream& in);
 
 // Whether the file begins with the collection file's magic: one without it is no collection to

@@ -93,24 +93,24 @@ const std::string& TTovTreeNode::noName()
     return empty;
 }
 
-TTovTreeNode::Names& TTovTreeNode::names()
+TTovTreeNode::Rare& TTovTreeNode::rare()
 {
-    if (!m_names)
-        m_names = std::make_unique<Names>();
-    return *m_names;
+    if (!m_rare)
+        m_rare = std::make_unique<Rare>();
+    return *m_rare;
 }
 
-TTovTreeNode::Extras& TTovTreeNode::extras()
+TTovTreeNode::NodeList& TTovTreeNode::children()
 {
-    if (!m_extras)
-        m_extras = std::make_unique<Extras>();
-    return *m_extras;
+    if (!m_children)
+        m_children = std::make_unique<NodeList>();
+    return *m_children;
 }
 
 void TTovTreeNode::SetImageName(std::string name)
 {
-    if (m_names || !name.empty())
-        names().imageName = std::move(name);
+    if (m_rare || !name.empty())
+        rare().imageName = std::move(name);
 }
 
 TreeControl* TTovTreeNode::control() const
@@ -126,8 +126,8 @@ void TTovTreeNode::changed()
 
 void TTovTreeNode::SetText(std::string text)
 {
-    if (m_names || !text.empty())
-        names().text = std::move(text);
+    if (m_rare || !text.empty())
+        rare().text = std::move(text);
     changed();
     auto* c = control();
     if (!c || !m_inTree)
@@ -143,8 +143,8 @@ void TTovTreeNode::SetText(std::string text)
 
 void TTovTreeNode::SetData(void* data)
 {
-    if (m_extras || data)
-        extras().data = data;
+    if (m_rare || data)
+        rare().data = data;
     auto* c = control();
     if (!c || !m_inTree || m_deleting || !c->hasCompareHandler())
         return;
@@ -171,32 +171,32 @@ void TTovTreeNode::SetSelectedIndex(int index)
 
 void TTovTreeNode::SetOverlayIndex(int index)
 {
-    if (m_extras || index != -1)
-        extras().overlayIndex = index;
+    if (m_rare || index != -1)
+        rare().overlayIndex = index;
     changed();
 }
 
 void TTovTreeNode::SetStateIndex(int index)
 {
-    if (m_extras || index != -1)
-        extras().stateIndex = index;
+    if (m_rare || index != -1)
+        rare().stateIndex = index;
     changed();
 }
 
 TTovTreeNode* TTovTreeNode::GetFirstChild() const
 {
-    return m_children.empty() ? nullptr : m_children.front().get();
+    return hasChildren() ? m_children->front().get() : nullptr;
 }
 
 TTovTreeNode* TTovTreeNode::GetLastChild() const
 {
-    return m_children.empty() ? nullptr : m_children.back().get();
+    return hasChildren() ? m_children->back().get() : nullptr;
 }
 
 TTovTreeNode* TTovTreeNode::GetNextSibling() const
 {
     if (m_parent)
-        return m_index + 1 < m_parent->Count() ? m_parent->m_children[m_index + 1].get() : nullptr;
+        return m_index + 1 < m_parent->Count() ? (*m_parent->m_children)[m_index + 1].get() : nullptr;
     return m_owner && m_index + 1 < m_owner->RootCount() ? m_owner->Root(m_index + 1) : nullptr;
 }
 
@@ -205,7 +205,7 @@ TTovTreeNode* TTovTreeNode::GetPrevSibling() const
     if (m_index == 0 || !m_inTree)
         return nullptr;
     if (m_parent)
-        return m_parent->m_children[m_index - 1].get();
+        return (*m_parent->m_children)[m_index - 1].get();
     // While Clear takes the roots away, a root's deletion handler may still ask.
     return m_index - 1 < m_owner->RootCount() ? m_owner->Root(m_index - 1) : nullptr;
 }
@@ -217,8 +217,8 @@ TTovTreeNode* TTovTreeNode::GetNextChild(const TTovTreeNode* child) const
 
 TTovTreeNode* TTovTreeNode::GetNext() const
 {
-    if (!m_children.empty())
-        return m_children.front().get();
+    if (hasChildren())
+        return m_children->front().get();
     return afterSubtree();
 }
 
@@ -235,8 +235,8 @@ TTovTreeNode* TTovTreeNode::GetPrev() const
     TTovTreeNode* node = GetPrevSibling();
     if (!node)
         return m_parent;
-    while (!node->m_children.empty())
-        node = node->m_children.back().get();
+    while (node->hasChildren())
+        node = node->m_children->back().get();
     return node;
 }
 
@@ -244,7 +244,7 @@ TTovTreeNode* TTovTreeNode::Item(int index) const
 {
     if (index < 0 || index >= Count())
         throw ETreeViewError(formatMessage("List index out of bounds (%d)", index));
-    return m_children[static_cast<std::size_t>(index)].get();
+    return (*m_children)[static_cast<std::size_t>(index)].get();
 }
 
 int TTovTreeNode::IndexOf(const TTovTreeNode* node) const
@@ -304,7 +304,7 @@ bool TTovTreeNode::state(TNodeState which) const
 {
     if (auto* c = control(); c && m_inTree)
         return c->nodeState(this, which);
-    return which == TNodeState::HasChildren && !m_children.empty();
+    return which == TNodeState::HasChildren && hasChildren();
 }
 
 void TTovTreeNode::setState(TNodeState which, bool on)

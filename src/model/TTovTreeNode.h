@@ -47,11 +47,11 @@ public:
     // Takes link `from` out and puts it back at `to`, so moving by one swaps neighbours.
     void MoveLink(int from, int to);
 
-    const std::string& Text() const { return m_names ? m_names->text : noName(); }
+    const std::string& Text() const { return m_rare ? m_rare->text : noName(); }
     void SetText(std::string text);
-    const std::string& ImageName() const { return m_names ? m_names->imageName : noName(); }
+    const std::string& ImageName() const { return m_rare ? m_rare->imageName : noName(); }
     void SetImageName(std::string name);
-    void* Data() const { return m_extras ? m_extras->data : nullptr; }
+    void* Data() const { return m_rare ? m_rare->data : nullptr; }
     void SetData(void* data);
 
     // The visible item that shows the node, for the control's own use; 0 while none does.
@@ -66,9 +66,9 @@ public:
     void SetImageIndex(int index);
     int SelectedIndex() const { return m_selectedIndex; }
     void SetSelectedIndex(int index);
-    int OverlayIndex() const { return m_extras ? m_extras->overlayIndex : -1; }
+    int OverlayIndex() const { return m_rare ? m_rare->overlayIndex : -1; }
     void SetOverlayIndex(int index);
-    int StateIndex() const { return m_extras ? m_extras->stateIndex : -1; }
+    int StateIndex() const { return m_rare ? m_rare->stateIndex : -1; }
     void SetStateIndex(int index);
 
     bool Deleting() const { return m_deleting; }
@@ -84,7 +84,7 @@ public:
     TTovTreeNode* GetPrev() const;
 
     // Direct children.
-    int Count() const { return static_cast<int>(m_children.size()); }
+    int Count() const { return m_children ? static_cast<int>(m_children->size()) : 0; }
     TTovTreeNode* Item(int index) const;
     int IndexOf(const TTovTreeNode* node) const;
     // Position among its siblings (the roots for a root).
@@ -132,24 +132,24 @@ private:
     friend class TTovTreeNodes;
     friend class TTakenSubtree;
 
-    // The caption and image name share one block, made when either is first set: a large
-    // collection holds many nodes with neither.
-    struct Names
+    using NodeList = std::vector<std::unique_ptr<TTovTreeNode>>;
+
+    // The caption, image name and what the program itself never sets share one block, made
+    // when any of them is first set: a large collection may hold many nodes with none of them.
+    struct Rare
     {
         std::string text;
         std::string imageName;
-    };
-    // What the program itself never sets.
-    struct Extras
-    {
         void* data = nullptr;
         int overlayIndex = -1;
         int stateIndex = -1;
     };
 
     static const std::string& noName();
-    Names& names();
-    Extras& extras();
+    Rare& rare();
+    // The children, given their list with the first of them: most categories have none.
+    NodeList& children();
+    bool hasChildren() const { return m_children && !m_children->empty(); }
 
     TreeControl* control() const;
     // The first node in tree order after this node's subtree.
@@ -165,11 +165,10 @@ private:
     TTovTreeNodes* m_owner;
     TStringList m_linkAddresses;
     TStringList m_linkDescriptions;
-    std::unique_ptr<Names> m_names;
-    std::unique_ptr<Extras> m_extras;
+    std::unique_ptr<Rare> m_rare;
     std::uintptr_t m_itemId = 0;
     TTovTreeNode* m_parent = nullptr;
-    std::vector<std::unique_ptr<TTovTreeNode>> m_children;
+    std::unique_ptr<NodeList> m_children;
     std::uint32_t m_itemState = 0;
     int m_imageIndex = 0;
     int m_selectedIndex = 0;

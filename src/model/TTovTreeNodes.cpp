@@ -42,9 +42,9 @@ TTovTreeNode* TTovTreeNodes::insertNode(TTovTreeNode* parent, int row, std::stri
 {
     std::unique_ptr<TTovTreeNode> node = createNode();
     if (data)
-        node->extras().data = data;
+        node->rare().data = data;
     if (!caption.empty())
-        node->names().text = std::move(caption);
+        node->rare().text = std::move(caption);
     // The control may refuse the item; the node is then freed and nothing has changed.
     if (m_owner)
         m_owner->beginInsertNode(parent, row);
@@ -149,8 +149,9 @@ void TTovTreeNodes::destroySubtree(std::unique_ptr<TTovTreeNode> node)
     // Walk the detached subtree without recursion: a deep tree must not exhaust the stack.
     std::vector<TTovTreeNode*> order{node.get()};
     for (std::size_t i = 0; i < order.size(); ++i)
-        for (const auto& child : order[i]->m_children)
-            order.push_back(child.get());
+        if (order[i]->m_children)
+            for (const auto& child : *order[i]->m_children)
+                order.push_back(child.get());
     for (TTovTreeNode* n : order) {
         n->m_deleting = true;
         if (m_owner)
@@ -159,8 +160,9 @@ void TTovTreeNodes::destroySubtree(std::unique_ptr<TTovTreeNode> node)
     // Free leaves first so that no destructor recurses through a long chain of children.
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         TTovTreeNode* n = *it;
-        n->m_extras.reset();
-        n->m_children.clear();
+        if (n->m_rare)
+            n->m_rare->data = nullptr;
+        n->m_children.reset();
         n->m_inTree = false;
     }
 }
@@ -229,7 +231,7 @@ TTovTreeNode* TTovTreeNodes::GetNodeFromIndex(int index) const
         throw ETreeViewError("Invalid index");
     TTovTreeNode* node = nullptr;
     if (m_cacheNode && index >= m_cacheIndex - 1 && index <= m_cacheIndex + 1) {
-        node = index == m_cacheIndex ? m_cacheNode
+        node = index == m_cacheIndex  ? m_cacheNode
                : index < m_cacheIndex ? m_cacheNode->GetPrev()
                                       : m_cacheNode->GetNext();
     } else {
@@ -335,7 +337,7 @@ void TTovTreeNodes::moveNode(TTovTreeNode* node, TTovTreeNode* destination, TNod
             const TTovTreeNode* end = node->afterSubtree();
             for (TTovTreeNode* n = node; n != end; n = n->GetNext())
                 m_owner->setNodeState(n, TNodeState::Expanded, false);
-            if (oldParent && oldParent->m_children.empty()) {
+            if (oldParent && !oldParent->hasChildren()) {
                 m_owner->setNodeState(oldParent, TNodeState::Expanded, false);
                 m_owner->setNodeState(oldParent, TNodeState::HasChildren, false);
             }

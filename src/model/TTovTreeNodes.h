@@ -120,9 +120,9 @@ public:
 private:
     friend class TTovTreeNode;
 
-    using NodeList = std::vector<std::unique_ptr<TTovTreeNode>>;
+    using NodeList = TTovTreeNode::NodeList;
 
-    NodeList& siblingsOf(TTovTreeNode* parent) { return parent ? parent->m_children : m_roots; }
+    NodeList& siblingsOf(TTovTreeNode* parent) { return parent ? parent->children() : m_roots; }
     std::unique_ptr<TTovTreeNode> createNode();
     int absoluteIndexOf(const TTovTreeNode* node) const;
     void moveNode(TTovTreeNode* node, TTovTreeNode* destination, TNodeAttachMode mode);

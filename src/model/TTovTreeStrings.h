@@ -5,6 +5,9 @@
 #include <string_view>
 
 class TTovTreeNodes;
+namespace platform {
+class ContentHasher;
+}
 
 // What reading a collection file found.
 enum class LoadResult {
@@ -26,6 +29,9 @@ public:
     // the caller tells the user in its own way. Damaged content raises EReadError naming
     // `sourceName` and the byte offset; the categories read before the damage stay.
     LoadResult LoadTreeFromStream(std::istream& in, std::string_view sourceName = "stream");
+    // The same, feeding every byte read from the stream to `hasher`.
+    LoadResult LoadTreeFromStream(std::istream& in, std::string_view sourceName,
+                                  platform::ContentHasher* hasher);
     // Writes the collection as a collection file from the stream's current position.
     void SaveTreeToStream(std::ostream& out) const;
 

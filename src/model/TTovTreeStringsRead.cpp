@@ -4,6 +4,7 @@
 #include "model/CollectionFormat.h"
 #include "model/TTovTreeNodes.h"
 #include "platform/Errors.h"
+#include "platform/FileIdentity.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -24,7 +25,8 @@ std::int32_t decodeInt(const unsigned char* bytes)
 class RecordReader
 {
 public:
-    RecordReader(std::istream& in, std::string_view sourceName) : m_buffer(*in.rdbuf()), m_name(sourceName)
+    RecordReader(std::istream& in, std::string_view sourceName, platform::ContentHasher* hasher)
+        : m_buffer(*in.rdbuf()), m_name(sourceName), m_hasher(hasher)
     {
         const auto start = m_buffer.pubseekoff(0, std::ios::cur, std::ios::in);
         const auto end = m_buffer.pubseekoff(0, std::ios::end, std::ios::in);
@@ -181,6 +183,8 @@ private:
             std::vector<char>().swap(block);
         }
         m_blockEnd = m_data.size();
+        if (m_hasher)
+            m_hasher->Add(m_data.data(), m_data.size());
     }
 
     // Moves the unread bytes to the front of the buffer and reads more behind them.
@@ -205,6 +209,8 @@ private:
             m_remaining = 0;
             return false;
         }
+        if (m_hasher)
+            m_hasher->Add(m_data.data() + unread, static_cast<std::size_t>(got));
         m_blockEnd += static_cast<std::size_t>(got);
         m_remaining -= static_cast<std::uint64_t>(got);
         return true;
@@ -234,12 +240,19 @@ private:
     std::size_t m_blockEnd = 0;
     std::uint64_t m_remaining = 0;
     std::uint64_t m_offset = 0;
+    platform::ContentHasher* m_hasher;
     bool m_seekable = true;
 };
 
 } // namespace
 
 LoadResult TTovTreeStrings::LoadTreeFromStream(std::istream& in, std::string_view sourceName)
+{
+    return LoadTreeFromStream(in, sourceName, nullptr);
+}
+
+LoadResult TTovTreeStrings::LoadTreeFromStream(std::istream& in, std::string_view sourceName,
+                                               platform::ContentHasher* hasher)
 {
     struct UpdateLock
     {
@@ -249,7 +262,7 @@ LoadResult TTovTreeStrings::LoadTreeFromStream(std::istream& in, std::string_vie
     } lock(m_owner);
 
     m_owner.Clear();
-    RecordReader reader(in, sourceName);
+    RecordReader reader(in, sourceName, hasher);
     char magic[kCollectionMagic.size()];
     if (!reader.ReadBytes(magic, sizeof magic) || std::string_view(magic, sizeof magic) != kCollectionMagic) {
         return LoadResult::NotACollection;

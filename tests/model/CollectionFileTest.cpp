@@ -214,6 +214,26 @@ TEST(CollectionFile, DamagedFilesEndTheLoadWithTheFileNameAndOffset)
     }
 }
 
+// The identity a load gives is the one the file has: what is read for the collection is what
+// is hashed, in blocks of the reader's own size.
+TEST(CollectionFile, LoadGivesTheIdentityOfTheFileRead)
+{
+    TempDir folder;
+    const std::string path = folder.file("large.plv");
+    TTovTreeNodes written;
+    TTovTreeNode* node = written.AddChild(nullptr, "Links");
+    for (int i = 0; i < 40'000; ++i)
+        node->AddLink("http://example.com/page" + std::to_string(i), "Page " + std::to_string(i));
+    SaveToFile(written, path);
+    ASSERT_GT(std::filesystem::file_size(path), std::uintmax_t{1} << 20);
+    TTovTreeNodes nodes;
+    std::optional<platform::FileIdentity> identity;
+    EXPECT_EQ(LoadFromFile(nodes, path, identity), LoadResult::Collection);
+    EXPECT_EQ(nodes.GetFirstNode()->LinkCount(), 40'000);
+    EXPECT_TRUE(identity);
+    EXPECT_EQ(identity, platform::IdentifyFile(path));
+}
+
 TEST(CollectionFile, MissingFileRaisesCannotOpenAndKeepsTheCollection)
 {
     TempDir dir;

@@ -123,4 +123,30 @@ TEST(FileIdentity, OneByteChangedAnywhereInALargeFileIsSeen)
     EXPECT_FALSE(platform::SameFileOnDisk(path, before));
 }
 
+// A reader that feeds the bytes it reads in pieces of any size gets the identity that reading the
+// file gives; a file whose size changed since it was read is read again.
+TEST(FileIdentity, BytesFedAsReadGiveTheFilesOwnIdentity)
+{
+    TempDir folder;
+    const std::string path = folder.file("read.plv");
+    std::string content(1000, '\0');
+    for (std::size_t i = 0; i < content.size(); ++i)
+        content[i] = static_cast<char>(i * 13 % 251);
+    WriteFile(path, content);
+    const std::optional<platform::FileIdentity> onDisk = platform::IdentifyFile(path);
+    ASSERT_TRUE(onDisk);
+    for (const std::size_t piece : {1, 7, 31, 32, 33, 100, 1000}) {
+        SCOPED_TRACE(piece);
+        platform::ContentHasher hasher;
+        for (std::size_t at = 0; at < content.size(); at += piece)
+            hasher.Add(content.data() + at, std::min(piece, content.size() - at));
+        EXPECT_EQ(platform::IdentifyFileRead(path, hasher), onDisk);
+    }
+    platform::ContentHasher partOnly;
+    partOnly.Add(content.data(), 500);
+    EXPECT_EQ(platform::IdentifyFileRead(path, partOnly), onDisk);
+    std::filesystem::remove(path);
+    EXPECT_FALSE(platform::IdentifyFileRead(path, partOnly));
+}
+
 } // namespace
