@@ -11,7 +11,7 @@ namespace language_keys {
 inline constexpr std::array<const char*, 2> kFile = {"Language", "Locale"};
 
 // Texts kept for the other windows and messages, in the order they are looked up.
-inline constexpr std::array<const char*, 51> kKeptTexts = {"Cancel",
+inline constexpr std::array<const char*, 57> kKeptTexts = {"Cancel",
                                                            "Apply",
                                                            "URL",
                                                            "Description",
@@ -61,7 +61,13 @@ inline constexpr std::array<const char*, 51> kKeptTexts = {"Cancel",
                                                            "ChangedOnDiskUnsaved",
                                                            "RecoveryFound",
                                                            "FirstCategory",
-                                                           "InvalidMask"};
+                                                           "InvalidMask",
+                                                           "BrowserColumn",
+                                                           "ProfileColumn",
+                                                           "BookmarksColumn",
+                                                           "NoBrowserProfiles",
+                                                           "ProfileUnreadable",
+                                                           "DropLinks"};
 
 // The texts of the link check's windows, kept with the others.
 inline constexpr std::array<const char*, 20> kLinkCheckTexts = {
@@ -78,12 +84,13 @@ inline constexpr std::array<const char*, 4> kFindTexts = {"FindTitle", "FindWhat
                                                           "FoundFirstLinks"};
 
 // The captions of the menus and their items, each with one access key marked by "&".
-inline constexpr std::array<const char*, 30> kMenuCaptions = {"MFile",
+inline constexpr std::array<const char*, 31> kMenuCaptions = {"MFile",
                                                               "MFileNew",
                                                               "MFileOpen",
                                                               "MFileSave",
                                                               "MFileSaveAs",
                                                               "MFileImport",
+                                                              "MFileImportBrowser",
                                                               "MFileExport",
                                                               "MFileExit",
                                                               "MEdit",

@@ -142,6 +142,7 @@ void TForm1::connectHandlers()
     connectFindCommand();
     connectDialogCommands();
     connectExchangeCommands();
+    connectDropHandlers();
     connectLinkCheckCommands();
     connectDiskWatch();
 }
