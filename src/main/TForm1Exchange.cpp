@@ -34,7 +34,8 @@ FileDialogOptions TForm1::exchangeDialog(FileDialogMode mode) const
     options.title = menuText(mode == FileDialogMode::Open ? file_import : file_export);
     // Browsers leave their bookmark files in the user's folders, never in the program's.
     options.initialFolder = fromQString(QDir::homePath());
-    options.filter = KeptText("BookmarkFiles") + "|*.html;*.htm;*.xbel;places.sqlite;Bookmarks|" + KeptText("AllFiles") + "|*.*";
+    options.filter = KeptText("BookmarkFiles") + "|*.html;*.htm;*.xbel;places.sqlite;Bookmarks|" +
+                     KeptText("AllFiles") + "|*.*";
     return options;
 }
 
@@ -50,8 +51,9 @@ void TForm1::file_importClick()
                      });
 }
 
-void TForm1::importAsCategory(const std::string& caption,
-                              const std::function<exchange::ImportSummary(TTovTreeNodes&, TTovTreeNode*)>& read)
+void TForm1::importAsCategory(
+    const std::string& caption,
+    const std::function<exchange::ImportSummary(TTovTreeNodes&, TTovTreeNode*)>& read)
 {
     // The file's tree goes under a category of its own, added last, so nothing the collection
     // held changes. A file that cannot be read takes that category away again.
@@ -126,7 +128,8 @@ void TForm1::connectExchangeCommands()
 {
     connect(file_import, &QAction::triggered, this, ReportErrors([this] { file_importClick(); }));
     connect(file_export, &QAction::triggered, this, ReportErrors([this] { file_exportClick(); }));
-    connect(file_import_browser, &QAction::triggered, this, ReportErrors([this] { file_import_browserClick(); }));
+    connect(file_import_browser, &QAction::triggered, this,
+            ReportErrors([this] { file_import_browserClick(); }));
 }
 
 #else
