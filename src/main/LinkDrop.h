@@ -23,7 +23,8 @@ struct TDroppedLink
 
 // The links of a drag, in the richest form it offers: Firefox's text/x-moz-url (addresses with
 // titles), _NETSCAPE_URL, text/uri-list, else the lines of plain text that read as addresses.
-// Local files are not links here; nor is anything when the drag holds files (see DroppedFiles).
+// On X11, Qt reports Firefox's text/x-moz-url as text/uri-list without the titles; the titles
+// come from _NETSCAPE_URL there. Local files are not links here; nor is anything when the drag holds files (see DroppedFiles).
 std::vector<TDroppedLink> DroppedLinks(const QMimeData& data);
 
 // The local files of a drag (from a file manager), when all of its addresses are files.
