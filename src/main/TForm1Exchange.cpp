@@ -34,7 +34,7 @@ FileDialogOptions TForm1::exchangeDialog(FileDialogMode mode) const
     options.title = menuText(mode == FileDialogMode::Open ? file_import : file_export);
     // Browsers leave their bookmark files in the user's folders, never in the program's.
     options.initialFolder = fromQString(QDir::homePath());
-    options.filter = KeptText("BookmarkFiles") + "|*.html;*.htm;*.xbel;places.sqlite;Bookmarks|" +
+    options.filter = KeptText("BookmarkFiles") + "|*.html;*.htm;*.xbel|" +
                      KeptText("AllFiles") + "|*.*";
     return options;
 }
