@@ -10,7 +10,8 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Кламбир: a personal collection of 
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Кламбир keeps web, ftp and mail addresses and names of documents filed
 under a tree of categories. It lives in the tray and offers every newly
 copied link for filing. Bookmark files of browsers (HTML and XBEL) can be
-imported and exported; plvtool works on collection files from the command
+imported and exported, and read straight from the profiles of Firefox and
+the Chromium family; plvtool works on collection files from the command
 line.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -25,7 +26,7 @@ if(PELVOR_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n")
 else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6widgets6, libqt6gui6, libqt6core6, libxml2, qt6-translations-l10n, libxcb1")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6widgets6, libqt6gui6, libqt6core6, libxml2, libsqlite3-0, libsimdjson14, qt6-translations-l10n, libxcb1")
 endif()
 # The desktop integration runs these when they are there: the user's folders, the MIME and
 # desktop databases, trusted launchers.

@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n qt6-wayland libgl-dev libxml2-dev libxcb1-dev
+  libsqlite3-dev libsimdjson-dev sqlite3
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils xdotool trayer xclip openbox fonts-dejavu-core imagemagick util-linux
   fp-utils

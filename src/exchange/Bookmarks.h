@@ -33,6 +33,8 @@ struct ImportSummary
     int feeds = 0;      // live bookmarks of news feeds
     int queries = 0;    // saved searches of a browser's history ("place:" addresses)
     int others = 0;     // aliases of other bookmarks, bookmarks without an address
+    int tags = 0;       // a browser's tags on its bookmarks
+    int roots = 0;      // a browser's own folders that hold none of the user's bookmarks
 
     // A damaged file is read up to the damage: the line where reading stopped and why, or 0
     // when the file was read to its end.

@@ -13,7 +13,7 @@ namespace language_keys {
 inline constexpr std::array<const char*, 2> kFile = {"Language", "Locale"};
 
 // Texts kept for the other windows and messages, in the order they are looked up.
-inline constexpr std::array<const char*, 65> kKeptTexts = {"Cancel",
+inline constexpr std::array<const char*, 71> kKeptTexts = {"Cancel",
                                                            "Apply",
                                                            "URL",
                                                            "Description",
@@ -77,7 +77,14 @@ inline constexpr std::array<const char*, 65> kKeptTexts = {"Cancel",
                                                            "SameLinkFiled",
                                                            "ImportAlreadyFiled",
                                                            "ImportLeftOut",
-                                                           "DuplicatesSureToDelete"};
+                                                           "DuplicatesSureToDelete",
+
+                                                           "BrowserColumn",
+                                                           "ProfileColumn",
+                                                           "BookmarksColumn",
+                                                           "NoBrowserProfiles",
+                                                           "ProfileUnreadable",
+                                                           "DropLinks"};
 
 // The texts of the link check's windows, kept with the others.
 inline constexpr std::array<const char*, 23> kLinkCheckTexts = {
@@ -129,6 +136,7 @@ inline constexpr std::array<const char*, 31> kMenuCaptions = {"MFile",
                                                               "MFileSave",
                                                               "MFileSaveAs",
                                                               "MFileImport",
+                                                              "MFileImportBrowser",
                                                               "MFileExport",
                                                               "MFileExit",
                                                               "MEdit",

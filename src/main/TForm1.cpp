@@ -150,6 +150,7 @@ void TForm1::connectHandlers()
     connectDuplicatesCommand();
     connectDialogCommands();
     connectExchangeCommands();
+    connectDropHandlers();
     connectLinkCheckCommands();
     connectDiskWatch();
 }

@@ -21,6 +21,9 @@
 
 class LanguageTable;
 class LinkCheckProgress;
+class QMimeData;
+class TBrowserImportWindow;
+class TDropCatcher;
 class LinkCheckResults;
 class QKeyEvent;
 class QMenu;
@@ -33,7 +36,12 @@ class TIconSet;
 class TImageList;
 class TTovTreeNode;
 struct DocumentNotice;
+class TTovTreeNodes;
 struct FileDialogOptions;
+namespace exchange {
+struct BrowserProfile;
+struct ImportSummary;
+} // namespace exchange
 enum class FileDialogMode;
 
 // The main window: the category tree, the links of the selected category, the menus, the
@@ -127,6 +135,18 @@ public:
     // top-level category, Export writes the whole collection.
     void file_importClick();
     void file_exportClick();
+    // Import from browser (TForm1Browsers.cpp): the window lists the profiles of the user's
+    // browsers; the chosen one comes in as a file does, under a category named after it.
+    void file_import_browserClick();
+    void ImportBrowserProfile(const exchange::BrowserProfile& profile);
+    TBrowserImportWindow* BrowserImportWindow = nullptr;
+
+    // Drag and drop (TForm1Drop.cpp): links dropped on a category of the tree or on the link
+    // list are filed there; a collection file dropped on the window opens, a bookmark file is
+    // imported; a link dragged out of the list carries its address and description.
+    bool CanDropOn(QWidget* target, const QMimeData& data, QPoint point) const;
+    void DropOn(QWidget* target, const QMimeData& data, QPoint point);
+    QMimeData* ListViewDragData(QPoint point) const;
 
     // Languages.
     void AddLanguageFile(const std::string& fileName);
@@ -205,6 +225,16 @@ private:
     void layOutClientArea();
     void applyQtTranslation(const std::string& locale);
     void connectExchangeCommands();
+    void connectDropHandlers();
+    // Adds a bookmark file's tree under a new top-level category named `caption` with the
+    // imported icon, and tells what came in (TForm1Exchange.cpp).
+    void importAsCategory(const std::string& caption,
+                          const std::function<exchange::ImportSummary(TTovTreeNodes&, TTovTreeNode*)>& read);
+    // A file dropped on the window: a collection opens, a bookmark file is imported.
+    void openDroppedFile(const std::string& path);
+    void importDroppedBookmarks(const std::string& path);
+    void dropLinksOn(TTovTreeNode* category, const QMimeData& data);
+    TDropCatcher* m_dropCatcher = nullptr;
     FileDialogOptions exchangeDialog(FileDialogMode mode) const;
     // After an import under `category` of `imported` links: asks whether to leave out those the
     // collection held already, and does; how many it left out.

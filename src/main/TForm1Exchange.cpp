@@ -10,6 +10,7 @@
 #include "controls/QtText.h"
 #include "controls/TIconSet.h"
 #include "exchange/Bookmarks.h"
+#include "exchange/BrowserBookmarks.h"
 #include "main/Globals.h"
 #include "main/MenuText.h"
 #include "model/CollectionDocument.h"
@@ -36,7 +37,8 @@ FileDialogOptions TForm1::exchangeDialog(FileDialogMode mode) const
     options.title = menuText(mode == FileDialogMode::Open ? file_import : file_export);
     // Browsers leave their bookmark files in the user's folders, never in the program's.
     options.initialFolder = fromQString(QDir::homePath());
-    options.filter = KeptText("BookmarkFiles") + "|*.html;*.htm;*.xbel|" + KeptText("AllFiles") + "|*.*";
+    options.filter = KeptText("BookmarkFiles") + "|*.html;*.htm;*.xbel|" +
+                     KeptText("AllFiles") + "|*.*";
     return options;
 }
 
@@ -65,7 +67,16 @@ void TForm1::file_importClick()
         modalQuestions().fileDialog(exchangeDialog(FileDialogMode::Open));
     if (!chosen)
         return;
+    importAsCategory(std::filesystem::path(*chosen).stem().string(),
+                     [&](TTovTreeNodes& items, TTovTreeNode* category) {
+                         return exchange::ImportAnyBookmarkFile(*chosen, items, category);
+                     });
+}
 
+void TForm1::importAsCategory(
+    const std::string& caption,
+    const std::function<exchange::ImportSummary(TTovTreeNodes&, TTovTreeNode*)>& read)
+{
     // The file's tree goes under a category of its own, added last, so nothing the collection
     // held changes. A file that cannot be read takes that category away again.
     TTovTreeNodes& items = TreeView->Items();
@@ -73,9 +84,9 @@ void TForm1::file_importClick()
     exchange::ImportSummary summary;
     {
         TreeUpdateBlock block(items);
-        category = items.AddChild(nullptr, std::filesystem::path(*chosen).stem().string());
+        category = items.AddChild(nullptr, caption);
         try {
-            summary = exchange::ImportBookmarks(*chosen, items, category);
+            summary = read(items, category);
         } catch (...) {
             items.Delete(category);
             throw;
@@ -92,8 +103,8 @@ void TForm1::file_importClick()
     std::string text = KeptText("ImportDone");
     text = formatMessage(text, static_cast<long long>(summary.categories));
     text = formatMessage(text, static_cast<long long>(summary.links));
-    text = formatMessage(
-        text, static_cast<long long>(summary.separators + summary.feeds + summary.queries + summary.others));
+    text = formatMessage(text, static_cast<long long>(summary.separators + summary.feeds + summary.queries +
+                                                      summary.others + summary.tags));
     if (leftOut > 0)
         text += "\n" + formatMessage(KeptText("ImportLeftOut"), static_cast<long long>(leftOut));
     if (!summary.unknownEncoding.empty())
@@ -146,6 +157,8 @@ void TForm1::connectExchangeCommands()
 {
     connect(file_import, &QAction::triggered, this, ReportErrors([this] { file_importClick(); }));
     connect(file_export, &QAction::triggered, this, ReportErrors([this] { file_exportClick(); }));
+    connect(file_import_browser, &QAction::triggered, this,
+            ReportErrors([this] { file_import_browserClick(); }));
 }
 
 #else
@@ -158,6 +171,7 @@ void TForm1::connectExchangeCommands()
     if (export_ >= 0 && export_ + 1 < items.size() && items[export_ + 1]->isSeparator())
         pv_file->removeAction(items[export_ + 1]);
     pv_file->removeAction(file_import);
+    pv_file->removeAction(file_import_browser);
     pv_file->removeAction(file_export);
 }
 

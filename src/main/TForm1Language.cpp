@@ -192,6 +192,7 @@ void TForm1::ApplyLanguage(const std::string& path)
     setCaption(tray_save, caption(file_save));
     setCaption(file_saveas, text("MFileSaveAs"));
     setCaption(file_import, text("MFileImport"));
+    setCaption(file_import_browser, text("MFileImportBrowser"));
     setCaption(file_export, text("MFileExport"));
     setCaption(file_exit, text("MFileExit"));
     setCaption(pv_edit, text("MEdit"));

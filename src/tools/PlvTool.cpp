@@ -106,6 +106,8 @@ int RunPlvTool(const std::vector<std::string>& arguments, std::ostream& out, std
     const std::string command = arguments.empty() ? std::string() : arguments[0];
     if (command == "import" || command == "export")
         return RunExchangeCommand(arguments, out, err);
+    if (command == "browsers")
+        return RunBrowsersCommand(arguments, out, err);
     if (command == "check-links")
         return RunCheckLinksCommand(arguments, out, err, errIsTerminal);
     if (command == "find")

@@ -3,6 +3,8 @@
 #include "tools/PlvToolCollection.h"
 
 #include "exchange/Bookmarks.h"
+#include "exchange/BrowserBookmarks.h"
+#include "exchange/BrowserProfiles.h"
 #include "model/CollectionFile.h"
 #include "model/TTovTreeNodes.h"
 #include "platform/Errors.h"
@@ -47,9 +49,27 @@ const char* stopText(exchange::ImportSummary::Stop stop)
 const char* ExchangeUsage()
 {
     return "       plvtool import [--format html|xbel] FILE OUT.plv\n"
-           "                                read a browser's bookmark file into a new collection\n"
+           "                                read a browser's bookmark file (HTML, XBEL, Firefox's\n"
+           "                                places.sqlite, a Chromium Bookmarks file) into a new\n"
+           "                                collection\n"
+           "       plvtool browsers         list the browsers' profiles found for this user:\n"
+           "                                browser<TAB>profile<TAB>path<TAB>bookmarks\n"
            "       plvtool export [--format html|xbel] IN.plv FILE\n"
            "                                write a collection as a browser's bookmark file\n";
+}
+
+int RunBrowsersCommand(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
+{
+    if (arguments.size() != 1) {
+        err << "usage: plvtool browsers\n";
+        return 2;
+    }
+    for (const exchange::BrowserProfile& profile :
+         exchange::FindBrowserProfiles(exchange::UserBrowserPlaces()))
+        out << profile.browser << '\t' << profile.profile << '\t' << profile.path << '\t' << profile.count
+            << '\n';
+    out.flush();
+    return out ? 0 : 1;
 }
 
 int RunExchangeCommand(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
@@ -75,7 +95,10 @@ int RunExchangeCommand(const std::vector<std::string>& arguments, std::ostream& 
         return 2;
     }
     const std::string& bookmarkFile = command == "import" ? files[0] : files[1];
-    if (!format && !(format = exchange::FormatFromFileName(bookmarkFile))) {
+    // A browser's own store is known by its content, whatever its name.
+    const std::optional<exchange::BrowserStore> store =
+        command == "import" && !format ? exchange::BrowserStoreOfFile(bookmarkFile) : std::nullopt;
+    if (!store && !format && !(format = exchange::FormatFromFileName(bookmarkFile))) {
         err << "plvtool: cannot tell the format of " << bookmarkFile
             << " by its extension (.html, .htm, .xbel); name it with --format html|xbel\n";
         return 2;
@@ -89,11 +112,16 @@ int RunExchangeCommand(const std::vector<std::string>& arguments, std::ostream& 
                 err << "plvtool: " << *refused << '\n';
                 return 1;
             }
-            const exchange::ImportSummary s = exchange::ImportBookmarks(files[0], nodes, nullptr, format);
+            const exchange::ImportSummary s =
+                store ? exchange::ImportBrowserBookmarks(files[0], *store, nodes, nullptr)
+                      : exchange::ImportBookmarks(files[0], nodes, nullptr, format);
             SaveToFile(nodes, files[1]);
             out << "imported " << s.categories << " categories, " << s.links << " links; skipped "
                 << s.separators << " separators, " << s.feeds << " feeds, " << s.queries << " queries, "
-                << s.others << " others\n";
+                << s.others << " others";
+            if (store)
+                out << ", " << s.tags << " tags, " << s.roots << " empty or internal roots";
+            out << '\n';
             if (!s.unknownEncoding.empty())
                 out << "unknown encoding " << s.unknownEncoding
                     << ": read as UTF-8, and as Windows-1251 where it is not UTF-8\n";

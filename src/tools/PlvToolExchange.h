@@ -10,3 +10,6 @@ int RunExchangeCommand(const std::vector<std::string>& arguments, std::ostream& 
 
 // Usage lines of these commands, for plvtool's usage text.
 const char* ExchangeUsage();
+
+// plvtool browsers: the browsers' profiles found for this user, one a line.
+int RunBrowsersCommand(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);

@@ -14,3 +14,8 @@ int RunExchangeCommand(const std::vector<std::string>& arguments, std::ostream&,
     err << "plvtool: " << arguments[0] << " of bookmark files is not part of this build\n";
     return 2;
 }
+
+int RunBrowsersCommand(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
+{
+    return RunExchangeCommand(arguments, out, err);
+}

@@ -92,7 +92,7 @@ TEST_F(ExchangeCommandsTest, MenuItemsStandBeforeExitWithTheirCaptionsAndPicture
     for (const QAction* action : form->pv_file->actions())
         names << (action->isSeparator() ? QStringLiteral("-") : action->objectName());
     EXPECT_EQ(names.join(u','),
-              u"file_new,file_open,file_save,file_saveas,-,file_import,file_export,-,file_exit");
+              u"file_new,file_open,file_save,file_saveas,-,file_import,file_import_browser,file_export,-,file_exit");
     EXPECT_EQ(fromQString(form->file_import->text()), "&MFileImport (en)");
     EXPECT_EQ(fromQString(form->file_export->text()), "&MFileExport (en)");
     EXPECT_FALSE(form->file_import->icon().isNull());

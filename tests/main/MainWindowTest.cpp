@@ -134,7 +134,7 @@ TEST_F(MainWindowTest, MenusHoldEveryItemWithItsShortcut)
         return list.join(u',');
     };
 #ifdef PELVOR_WITH_EXCHANGE
-    EXPECT_EQ(names(form->pv_file), u"file_new,file_open,file_save,file_saveas,-,file_import,file_export,-,file_exit");
+    EXPECT_EQ(names(form->pv_file), u"file_new,file_open,file_save,file_saveas,-,file_import,file_import_browser,file_export,-,file_exit");
 #else
     EXPECT_EQ(names(form->pv_file), u"file_new,file_open,file_save,file_saveas,-,file_exit");
 #endif

@@ -1,3 +1,4 @@
+#include "support/BrowserFixtures.h"
 #include "support/SystemHelpers.h"
 #include "support/TestEnvironment.h"
 #include "tools/PlvToolRun.h"
@@ -234,4 +235,55 @@ TEST(PlvToolExchange, AnOutputThatIsTheInputOrOfAnotherKindIsRefused)
     EXPECT_EQ(runPlvTool({"export", dir.file("a.plv"), dir.file("old.xbel")}).code, 0);
     EXPECT_EQ(runPlvTool({"copy", dir.file("a.plv"), dir.file("b.plv")}).code, 0);
     EXPECT_EQ(runPlvTool({"copy", dir.file("a.plv"), dir.file("b.plv")}).code, 0);
+}
+
+TEST(PlvToolExchange, BrowserStoresAreKnownByTheirContent)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir.path() / "ff");
+    std::filesystem::create_directories(dir.path() / "ch");
+    // Names that say nothing of the format.
+    const std::string places = testing_support::MakeFirefoxPlaces(dir.path() / "ff");
+    const std::string bookmarks = testing_support::MakeChromiumBookmarks(dir.path() / "ch");
+    std::filesystem::rename(bookmarks, dir.file("saved.html"));
+    const std::pair<std::string, const char*> cases[] = {
+        {places,
+         "imported 6 categories, 6 links; skipped 1 separators, 0 feeds, 1 queries, 0 others, 1 tags, "
+         "2 empty or internal roots\n"},
+        {dir.file("saved.html"),
+         "imported 4 categories, 4 links; skipped 0 separators, 0 feeds, 0 queries, 0 "
+         "others, 0 tags, 1 empty or internal roots\n"},
+    };
+    for (const auto& [file, said] : cases) {
+        SCOPED_TRACE(file);
+        PlvToolResult r = runPlvTool({"import", file, dir.file("out.plv")});
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.out, said);
+    }
+    EXPECT_EQ(runPlvTool({"check", dir.file("out.plv")}).out, "4 categories, 4 links\n");
+
+    WriteFile(dir.file("settings.json"), R"({"theme": "dark"})");
+    PlvToolResult r = runPlvTool({"import", dir.file("settings.json"), dir.file("bad.plv")});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "plvtool: " + dir.file("settings.json") + " is not a Chromium bookmark file\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("bad.plv")));
+}
+
+TEST(PlvToolExchange, BrowsersListsTheProfilesOfAFakeHome)
+{
+    TempDir home;
+    const std::filesystem::path h = home.path();
+    std::filesystem::create_directories(h / ".mozilla/firefox/a.default");
+    WriteFile((h / ".mozilla/firefox/profiles.ini").string(),
+              "[Profile0]\nName=default\nIsRelative=1\nPath=a.default\n");
+    testing_support::MakeFirefoxPlaces(h / ".mozilla/firefox/a.default");
+    std::filesystem::create_directories(h / ".config/vivaldi/Default");
+    testing_support::MakeChromiumBookmarks(h / ".config/vivaldi/Default");
+    testing_support::ScopedEnvironment setHome("HOME", h);
+    testing_support::ScopedEnvironment noConfig("XDG_CONFIG_HOME", nullptr);
+    const PlvToolResult r = runPlvTool({"browsers"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "Firefox\tdefault\t" + (h / ".mozilla/firefox/a.default/places.sqlite").string() +
+                         "\t6\n" + "Vivaldi\tDefault\t" + (h / ".config/vivaldi/Default/Bookmarks").string() +
+                         "\t4\n");
 }
