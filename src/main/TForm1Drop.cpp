@@ -11,10 +11,13 @@
 #include "main/Globals.h"
 #include "main/LinkDrop.h"
 #include "main/MenuText.h"
+#include "model/CollectionDocument.h"
 #include "model/CollectionFile.h"
+#include "model/DocumentCommands.h"
 #include "model/TTovTreeNodes.h"
 #include "platform/Errors.h"
 #include "platform/FileSystem.h"
+#include "platform/Text.h"
 #include "settings/SettingsKey.h"
 #include "settings/TovTools.h"
 
@@ -128,14 +131,18 @@ void TForm1::dropLinksOn(TTovTreeNode* category, const QMimeData& data)
         m_offering = false;
         return;
     }
-    const std::string question = formatMessage(KeptText("DropLinks"), static_cast<long long>(links.size())) +
-                                 "\n" + category->Text() + " ?";
+    const std::string question = platform::JoinText(
+        {formatMessage(KeptText("DropLinks"), static_cast<long long>(links.size())), "\n", category->Text(), " ?"});
     if (modalQuestions().messageBox(this, KeptText("Confirmation"), question, MessageButtons::YesNo,
                                     MessageIcon::None) != MessageAnswer::Yes)
         return;
-    for (const TDroppedLink& link : links)
-        category->AddLink(link.address, link.title);
-    Modified = true;
+    {
+        // Filed together, they are one step of Undo.
+        DocumentMacro step(Document(), "StepAddLink");
+        for (const TDroppedLink& link : links)
+            Document().Execute(
+                std::make_unique<AddLinkCommand>(category, category->LinkCount(), link.address, link.title));
+    }
     TreeViewClick(TreeView);
 }
 
