@@ -192,6 +192,7 @@ public:
         numberLinks();
         decideLinks();
         keepWhatHoldsSomething();
+        reachEveryKeptCategory();
         count();
         write(out);
         for (const auto& [kind, cat, address] : m_conflicts)
@@ -426,17 +427,14 @@ private:
                                                 of(m_mine, link.mine, category),
                                                 of(m_theirs, link.theirs, category)};
             const Take takeAddress = decide(addresses[0], addresses[1], addresses[2], sameBytes);
-            const Take takeDescription =
-                decide(descriptions[0], descriptions[1], descriptions[2], SameShownText);
+            Take takeDescription = decide(descriptions[0], descriptions[1], descriptions[2], SameShownText);
             const Take takeCat = decide(cats[0], cats[1], cats[2], sameId);
             link.address = taken(takeAddress == Take::Conflict ? Take::Mine : takeAddress, addresses[0],
                                  addresses[1], addresses[2]);
             link.cat = taken(takeCat == Take::Conflict ? Take::Mine : takeCat, cats[0], cats[1], cats[2]);
-            if (takeDescription == Take::Conflict) {
-                m_texts.push_back(std::string(*descriptions[1]) + kMergeDescriptionSeparator +
-                                  std::string(*descriptions[2]));
-                link.description = m_texts.back();
-            } else {
+            if (takeDescription == Take::Conflict)
+                takeDescription = joinDescriptions(*descriptions[1], *descriptions[2], link.description);
+            if (takeDescription != Take::Conflict) {
                 link.description = taken(takeDescription, descriptions[0], descriptions[1], descriptions[2]);
             }
 
@@ -459,6 +457,50 @@ private:
         }
     }
 
+    // Both sides' descriptions in one: mine's, then the parts of theirs that mine lacks. A text
+    // that already holds every part of the other's is taken as it is, and is no conflict, so
+    // that merging a merge again neither grows the text nor reports it anew.
+    Take joinDescriptions(std::string_view mine, std::string_view theirs, std::string_view& joined)
+    {
+        const std::vector<std::string> mineParts = descriptionParts(mine),
+                                       theirsParts = descriptionParts(theirs);
+        auto holds = [](const std::vector<std::string>& parts, const std::string& part) {
+            return std::find(parts.begin(), parts.end(), part) != parts.end();
+        };
+        auto holdsAll = [&](const std::vector<std::string>& parts, const std::vector<std::string>& of) {
+            return std::all_of(of.begin(), of.end(),
+                               [&](const std::string& part) { return holds(parts, part); });
+        };
+        if (holdsAll(mineParts, theirsParts))
+            return Take::Mine;
+        if (holdsAll(theirsParts, mineParts))
+            return Take::Theirs;
+        std::string text(mine);
+        for (std::size_t i = 0, at = 0; i < theirsParts.size(); ++i) {
+            const std::size_t end = std::min(theirs.find(kMergeDescriptionSeparator, at), theirs.size());
+            if (!holds(mineParts, theirsParts[i]))
+                text.append(kMergeDescriptionSeparator).append(theirs.substr(at, end - at));
+            at = end + std::string_view(kMergeDescriptionSeparator).size();
+        }
+        m_texts.push_back(std::move(text));
+        joined = m_texts.back();
+        return Take::Conflict;
+    }
+
+    static std::vector<std::string> descriptionParts(std::string_view text)
+    {
+        std::vector<std::string> parts;
+        const std::string_view separator = kMergeDescriptionSeparator;
+        for (std::size_t at = 0;;) {
+            const std::size_t end = text.find(separator, at);
+            parts.push_back(
+                platform::ToUtf8(text.substr(at, end == std::string_view::npos ? end : end - at)));
+            if (end == std::string_view::npos)
+                return parts;
+            at = end + separator.size();
+        }
+    }
+
     // A category that holds a kept link or category is kept, and so are its ancestors.
     void keepWhatHoldsSomething()
     {
@@ -478,6 +520,32 @@ private:
         for (const Link& link : m_links)
             if (link.keep)
                 reach(link.cat);
+    }
+
+    // Every kept category must hang from the top level through kept categories; one that does
+    // not (a loop of moves the cycle check missed) goes to the top level rather than be lost.
+    void reachEveryKeptCategory()
+    {
+        std::vector<char> state(m_cats.size(), 0); // 0 unknown, 1 on the walk, 2 reaches the top
+        std::vector<int> walk;
+        for (int start = 0; start < static_cast<int>(m_cats.size()); ++start) {
+            if (!m_cats[start].keep)
+                continue;
+            walk.clear();
+            int c = start;
+            while (c >= 0 && state[c] == 0 && m_cats[c].keep) {
+                state[c] = 1;
+                walk.push_back(c);
+                c = m_cats[c].parent;
+            }
+            if (c >= 0 && state[c] != 2) {
+                const int last = walk.back();
+                m_cats[last].parent = -1;
+                m_conflicts.push_back({MergeConflictKind::MovedBoth, last, {}});
+            }
+            for (const int w : walk)
+                state[w] = 2;
+        }
     }
 
     void count()
