@@ -4,6 +4,7 @@
 #include "tools/PlvToolCollection.h"
 #include "tools/PlvToolExchange.h"
 #include "tools/PlvToolFind.h"
+#include "tools/PlvToolMerge.h"
 
 #include "model/CollectionFile.h"
 #include "model/TTovTreeNodes.h"
@@ -95,11 +96,13 @@ int RunPlvTool(const std::vector<std::string>& arguments, std::ostream& out, std
         return RunCheckLinksCommand(arguments, out, err, errIsTerminal);
     if (command == "find")
         return RunFindCommand(arguments, out, err);
+    if (command == "merge")
+        return RunMergeCommand(arguments, out, err);
     const bool known = (command == "json" || command == "check") ? arguments.size() == 2
                        : command == "copy"                       ? arguments.size() == 3
                                                                  : false;
     if (!known) {
-        err << kUsage << FindUsage() << ExchangeUsage() << CheckLinksUsage();
+        err << kUsage << MergeUsage() << FindUsage() << ExchangeUsage() << CheckLinksUsage();
         return 2;
     }
     try {
