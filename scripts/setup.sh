@@ -13,6 +13,7 @@ packages=(
   shared-mime-info xdg-user-dirs desktop-file-utils libglib2.0-bin
   dpkg-dev lintian appstream xdg-utils
   clang libclang-rt-14-dev ccache
+  git syncthing
 )
 if [ "${1:-}" = windows ]; then
   packages=(cmake ninja-build googletest g++-mingw-w64-x86-64-posix wine wine64)

@@ -5,6 +5,7 @@
 #include "tools/PlvToolDuplicates.h"
 #include "tools/PlvToolExchange.h"
 #include "tools/PlvToolFind.h"
+#include "tools/PlvToolMerge.h"
 
 #include "model/CollectionFile.h"
 #include "model/TTovTreeNodes.h"
@@ -114,11 +115,13 @@ int RunPlvTool(const std::vector<std::string>& arguments, std::ostream& out, std
         return RunFindCommand(arguments, out, err);
     if (command == "duplicates")
         return RunDuplicatesCommand(arguments, out, err);
+    if (command == "merge")
+        return RunMergeCommand(arguments, out, err);
     const bool known = (command == "json" || command == "check") ? arguments.size() == 2
                        : command == "copy"                       ? arguments.size() == 3
                                                                  : false;
     if (!known) {
-        err << kUsage << FindUsage() << DuplicatesUsage() << ExchangeUsage() << CheckLinksUsage();
+        err << kUsage << MergeUsage() << FindUsage() << DuplicatesUsage() << ExchangeUsage() << CheckLinksUsage();
         return 2;
     }
     if (command == "copy") {

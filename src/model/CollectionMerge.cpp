@@ -1,0 +1,739 @@
+// The three-way merge: deciding each category and link from its three versions, ordering, and
+// writing the result. The rules are listed in CollectionMerge.h.
+#include "model/CollectionMerge.h"
+
+#include "model/AddressIndex.h"
+#include "model/CollectionMergeSides.h"
+#include "model/TTovTreeNodes.h"
+#include "platform/Text.h"
+
+#include <algorithm>
+#include <array>
+#include <deque>
+#include <optional>
+#include <unordered_map>
+
+using namespace merge_detail;
+
+namespace {
+
+constexpr int kAbsent = -2;
+
+// Which side's value a three-way decision takes.
+enum class Take { Base, Mine, Theirs, Conflict };
+
+// `mine` or `theirs` absent means that side deleted the item, which changes none of its values.
+template <typename Value, typename Same>
+Take decide(const std::optional<Value>& base, const std::optional<Value>& mine,
+            const std::optional<Value>& theirs, Same same)
+{
+    if (!mine)
+        return theirs ? Take::Theirs : Take::Base;
+    if (!theirs)
+        return Take::Mine;
+    if (!base)
+        return same(*mine, *theirs) ? Take::Mine : Take::Conflict;
+    if (same(*mine, *base))
+        return Take::Theirs;
+    if (same(*theirs, *base) || same(*mine, *theirs))
+        return Take::Mine;
+    return Take::Conflict;
+}
+
+template <typename Value>
+const Value& taken(Take take, const std::optional<Value>& base, const std::optional<Value>& mine,
+                   const std::optional<Value>& theirs)
+{
+    return take == Take::Base ? *base : take == Take::Theirs ? *theirs : *mine;
+}
+
+bool sameBytes(std::string_view a, std::string_view b)
+{
+    return a == b;
+}
+
+bool sameId(int a, int b)
+{
+    return a == b;
+}
+
+// Merges the order of one list of items (categories of a parent, links of a category), given
+// as numbers: the side that changed the order leads, the other side's items follow the same
+// neighbour as there.
+class OrderMerger
+{
+public:
+    explicit OrderMerger(int ids)
+        : m_head(ids), m_inBase(ids + 1, 0), m_inMine(ids + 1, 0), m_inTheirs(ids + 1, 0),
+          m_placed(ids + 1, 0), m_nextStamp(ids + 1, 0), m_leadStamp(ids + 1, 0), m_next(ids + 1, -1),
+          m_leadAt(ids + 1, 0)
+    {
+    }
+
+    template <typename IsMember>
+    void Merge(const std::vector<int>& base, const std::vector<int>& mine, const std::vector<int>& theirs,
+               IsMember isMember, std::vector<int>& out)
+    {
+        out.clear();
+        ++m_stamp;
+        for (const int x : base)
+            m_inBase[x] = m_stamp;
+        for (const int x : mine)
+            m_inMine[x] = m_stamp;
+        for (const int x : theirs)
+            m_inTheirs[x] = m_stamp;
+        const bool mineReordered = reordered(base, mine, m_inMine);
+        const bool theirsReordered = reordered(base, theirs, m_inTheirs);
+        const bool mineLeads = mineReordered || !theirsReordered;
+        const std::vector<int>& lead = mineLeads ? mine : theirs;
+        const std::vector<int>& other = mineLeads ? theirs : mine;
+
+        std::vector<int>& placed = m_lead;
+        placed.clear();
+        m_leadStamp[m_head] = 0;
+        setNext(m_head, -1);
+        for (const int x : lead)
+            if (isMember(x)) {
+                m_placed[x] = m_stamp;
+                m_leadAt[x] = static_cast<int>(placed.size());
+                m_leadStamp[x] = m_stamp;
+                setNext(x, -1);
+                placed.push_back(x);
+            }
+        follow(other, isMember);
+        follow(base, isMember);
+
+        auto emitChain = [&](int from) {
+            for (int x = next(from); x >= 0; x = next(x))
+                out.push_back(x);
+        };
+        emitChain(m_head);
+        for (const int x : placed) {
+            out.push_back(x);
+            emitChain(x);
+        }
+    }
+
+    bool Placed(int x) const { return m_placed[x] == m_stamp; }
+
+private:
+    // Whether the items that `side` shares with the base stand in another order there.
+    bool reordered(const std::vector<int>& base, const std::vector<int>& side,
+                   const std::vector<unsigned>& inSide)
+    {
+        std::size_t b = 0;
+        for (const int x : side) {
+            if (m_inBase[x] != m_stamp)
+                continue;
+            while (b < base.size() && inSide[base[b]] != m_stamp)
+                ++b;
+            if (b == base.size() || base[b] != x)
+                return true;
+            ++b;
+        }
+        return false;
+    }
+
+    // Puts the items of `list` not placed yet after their neighbour there: after the lead's own
+    // additions that follow that neighbour, so each side's new items stay together, mine's first.
+    template <typename IsMember> void follow(const std::vector<int>& list, IsMember& isMember)
+    {
+        int anchor = m_head;
+        for (const int x : list) {
+            if (m_placed[x] == m_stamp) {
+                anchor = x;
+            } else if (isMember(x)) {
+                if (anchor == m_head || m_leadStamp[anchor] == m_stamp) {
+                    std::size_t at = anchor == m_head ? 0 : static_cast<std::size_t>(m_leadAt[anchor]) + 1;
+                    while (at < m_lead.size() && m_inBase[m_lead[at]] != m_stamp && next(anchor) < 0)
+                        anchor = m_lead[at++];
+                }
+                m_placed[x] = m_stamp;
+                setNext(x, next(anchor));
+                setNext(anchor, x);
+                anchor = x;
+            }
+        }
+    }
+
+    int next(int x) const { return m_nextStamp[x] == m_stamp ? m_next[x] : -1; }
+    void setNext(int x, int to)
+    {
+        m_nextStamp[x] = m_stamp;
+        m_next[x] = to;
+    }
+
+    int m_head;
+    unsigned m_stamp = 0;
+    std::vector<unsigned> m_inBase, m_inMine, m_inTheirs, m_placed, m_nextStamp, m_leadStamp;
+    std::vector<int> m_next;
+    std::vector<int> m_leadAt;
+    std::vector<int> m_lead;
+};
+
+class Merger
+{
+public:
+    Merger(const TTovTreeNodes& base, const TTovTreeNodes& mine, const TTovTreeNodes& theirs)
+        : m_base(Snapshot(base)), m_mine(Snapshot(mine)), m_theirs(Snapshot(theirs))
+    {
+    }
+
+    MergeResult Run(TTovTreeNodes& out)
+    {
+        for (int c = 0; c < m_base.Cats(); ++c)
+            m_base.catMatch[c] = c;
+        for (int l = 0; l < m_base.Links(); ++l)
+            m_base.linkMatch[l] = l;
+        MatchSide(m_base, m_mine, m_baseCatMine, m_baseLinkMine);
+        MatchSide(m_base, m_theirs, m_baseCatTheirs, m_baseLinkTheirs);
+        numberCategories();
+        decideCategories();
+        numberLinks();
+        decideLinks();
+        keepWhatHoldsSomething();
+        reachEveryKeptCategory();
+        count();
+        write(out);
+        for (const auto& [kind, cat, address] : m_conflicts)
+            m_result.conflicts.push_back({kind, pathOf(cat), std::string(address)});
+        return std::move(m_result);
+    }
+
+private:
+    struct Cat
+    {
+        Cat() = default;
+        Cat(int b, int m, int t) : base(b), mine(m), theirs(t) {}
+        int base = -1, mine = -1, theirs = -1;
+        int parent = -1;
+        std::string_view caption, image;
+        bool keep = false;
+    };
+    struct Link
+    {
+        Link() = default;
+        Link(int b, int m, int t) : base(b), mine(m), theirs(t) {}
+        int base = -1, mine = -1, theirs = -1;
+        int cat = -1;
+        std::string_view address, description;
+        bool keep = false;
+    };
+    struct Pending
+    {
+        MergeConflictKind kind;
+        int cat;
+        std::string_view address;
+    };
+
+    // The merged number of each side's categories: the base's own, then new ones, a category
+    // new on both sides (same caption under the same parent) taking one number.
+    void numberCategories()
+    {
+        m_cats.resize(static_cast<std::size_t>(m_base.Cats()));
+        for (int c = 0; c < m_base.Cats(); ++c)
+            m_cats[c] = Cat(c, m_baseCatMine[c], m_baseCatTheirs[c]);
+        m_mineCat.resize(static_cast<std::size_t>(m_mine.Cats()));
+        m_theirsCat.resize(static_cast<std::size_t>(m_theirs.Cats()));
+        std::unordered_map<std::string, std::vector<int>> newOnMine;
+        auto newKey = [](int parent, const std::string& caption) {
+            return std::to_string(parent) + '/' + caption;
+        };
+        for (int c = 0; c < m_mine.Cats(); ++c) {
+            if (m_mine.catMatch[c] >= 0) {
+                m_mineCat[c] = m_mine.catMatch[c];
+                continue;
+            }
+            m_mineCat[c] = static_cast<int>(m_cats.size());
+            m_cats.emplace_back(-1, c, -1);
+            const int parent = m_mine.parent[c] < 0 ? -1 : m_mineCat[m_mine.parent[c]];
+            newOnMine[newKey(parent, m_mine.key[c])].push_back(m_mineCat[c]);
+        }
+        for (auto& [key, ids] : newOnMine)
+            std::reverse(ids.begin(), ids.end());
+        for (int c = 0; c < m_theirs.Cats(); ++c) {
+            if (m_theirs.catMatch[c] >= 0) {
+                m_theirsCat[c] = m_theirs.catMatch[c];
+                continue;
+            }
+            const int parent = m_theirs.parent[c] < 0 ? -1 : m_theirsCat[m_theirs.parent[c]];
+            const auto found = newOnMine.find(newKey(parent, m_theirs.key[c]));
+            if (found != newOnMine.end() && !found->second.empty()) {
+                m_theirsCat[c] = found->second.back();
+                found->second.pop_back();
+                m_cats[m_theirsCat[c]].theirs = c;
+                continue;
+            }
+            m_theirsCat[c] = static_cast<int>(m_cats.size());
+            m_cats.emplace_back(-1, -1, c);
+        }
+    }
+
+    template <typename Get> auto values(const Cat& cat, Get get) const
+    {
+        using Value = decltype(get(m_base, 0));
+        auto of = [&](const Side& side, int c) { return c < 0 ? std::optional<Value>() : get(side, c); };
+        return std::array<std::optional<Value>, 3>{of(m_base, cat.base), of(m_mine, cat.mine),
+                                                   of(m_theirs, cat.theirs)};
+    }
+
+    void decideCategories()
+    {
+        for (int id = 0; id < static_cast<int>(m_cats.size()); ++id) {
+            Cat& cat = m_cats[id];
+            const auto captions =
+                values(cat, [](const Side& s, int c) { return std::string_view(s.node[c]->Text()); });
+            const auto images =
+                values(cat, [](const Side& s, int c) { return std::string_view(s.node[c]->ImageName()); });
+            const auto parents = values(cat, [this](const Side& s, int c) { return mergedParent(s, c); });
+            const Take caption = decide(captions[0], captions[1], captions[2], SameShownText);
+            const Take image = decide(images[0], images[1], images[2], SameShownText);
+            const Take parent = decide(parents[0], parents[1], parents[2], sameId);
+            cat.caption = taken(caption == Take::Conflict ? Take::Mine : caption, captions[0], captions[1],
+                                captions[2]);
+            cat.image = taken(image == Take::Conflict ? Take::Mine : image, images[0], images[1], images[2]);
+            cat.parent =
+                taken(parent == Take::Conflict ? Take::Mine : parent, parents[0], parents[1], parents[2]);
+            if (caption == Take::Conflict && cat.base >= 0)
+                m_conflicts.push_back({MergeConflictKind::RenamedBoth, id, {}});
+            if (image == Take::Conflict)
+                m_conflicts.push_back({MergeConflictKind::IconBoth, id, {}});
+            if (parent == Take::Conflict && cat.base >= 0)
+                m_conflicts.push_back({MergeConflictKind::MovedBoth, id, {}});
+            if (cat.base < 0 || (cat.mine >= 0 && cat.theirs >= 0)) {
+                cat.keep = true;
+            } else if (cat.mine >= 0 || cat.theirs >= 0) {
+                // Deleted on one side: kept when the other side changed it.
+                const int side = cat.mine >= 0 ? 1 : 2;
+                if (!SameShownText(*captions[side], *captions[0]) ||
+                    !SameShownText(*images[side], *images[0]) || *parents[side] != *parents[0]) {
+                    cat.keep = true;
+                    m_conflicts.push_back({MergeConflictKind::CategoryDeletedAndChanged, id, {}});
+                }
+            }
+        }
+        breakCycles();
+    }
+
+    int mergedParent(const Side& side, int c) const
+    {
+        const int parent = side.parent[c];
+        if (parent < 0)
+            return -1;
+        return &side == &m_base ? parent : &side == &m_mine ? m_mineCat[parent] : m_theirsCat[parent];
+    }
+
+    // Moves on both sides can make a category its own ancestor: it then keeps mine's parent,
+    // or goes to the top level.
+    void breakCycles()
+    {
+        std::vector<char> state(m_cats.size(), 0); // 0 unseen, 1 on the walk, 2 done
+        std::vector<int> walk;
+        for (int start = 0; start < static_cast<int>(m_cats.size()); ++start) {
+            walk.clear();
+            int c = start;
+            while (c >= 0 && state[c] == 0) {
+                state[c] = 1;
+                walk.push_back(c);
+                c = m_cats[c].parent;
+            }
+            if (c >= 0 && state[c] == 1) {
+                Cat& cat = m_cats[c];
+                const int mineParent = cat.mine >= 0 ? mergedParent(m_mine, cat.mine) : -1;
+                cat.parent = mineParent != cat.parent && !isAncestorOrSelf(c, mineParent) ? mineParent : -1;
+                m_conflicts.push_back({MergeConflictKind::MovedBoth, c, {}});
+            }
+            for (const int w : walk)
+                state[w] = 2;
+        }
+    }
+
+    bool isAncestorOrSelf(int cat, int of) const
+    {
+        for (std::size_t steps = 0; of >= 0 && steps <= m_cats.size(); ++steps, of = m_cats[of].parent)
+            if (of == cat)
+                return true;
+        return false;
+    }
+
+    void numberLinks()
+    {
+        m_links.resize(static_cast<std::size_t>(m_base.Links()));
+        for (int l = 0; l < m_base.Links(); ++l)
+            m_links[l] = Link(l, m_baseLinkMine[l], m_baseLinkTheirs[l]);
+        m_mineLink.resize(static_cast<std::size_t>(m_mine.Links()));
+        m_theirsLink.resize(static_cast<std::size_t>(m_theirs.Links()));
+        std::unordered_map<std::uint64_t, std::vector<int>> newOnMine;
+        auto newKey = [](int cat, std::string_view address) {
+            return AddressHash(address) ^ (static_cast<std::uint64_t>(cat) * 0x9E3779B97F4A7C15ull);
+        };
+        for (int l = 0; l < m_mine.Links(); ++l) {
+            if (m_mine.linkMatch[l] >= 0) {
+                m_mineLink[l] = m_mine.linkMatch[l];
+                continue;
+            }
+            m_mineLink[l] = static_cast<int>(m_links.size());
+            m_links.emplace_back(-1, l, -1);
+            newOnMine[newKey(m_mineCat[m_mine.linkCat[l]], m_mine.Address(l))].push_back(m_mineLink[l]);
+        }
+        for (int l = 0; l < m_theirs.Links(); ++l) {
+            if (m_theirs.linkMatch[l] >= 0) {
+                m_theirsLink[l] = m_theirs.linkMatch[l];
+                continue;
+            }
+            const int cat = m_theirsCat[m_theirs.linkCat[l]];
+            const auto found = newOnMine.find(newKey(cat, m_theirs.Address(l)));
+            int same = -1;
+            if (found != newOnMine.end())
+                for (auto it = found->second.begin(); it != found->second.end(); ++it) {
+                    const Link& link = m_links[*it];
+                    if (m_mineCat[m_mine.linkCat[link.mine]] == cat &&
+                        SameAddress(m_mine.Address(link.mine), m_theirs.Address(l))) {
+                        same = *it;
+                        found->second.erase(it);
+                        break;
+                    }
+                }
+            if (same >= 0) {
+                m_theirsLink[l] = same;
+                m_links[same].theirs = l;
+                continue;
+            }
+            m_theirsLink[l] = static_cast<int>(m_links.size());
+            m_links.emplace_back(-1, -1, l);
+        }
+    }
+
+    void decideLinks()
+    {
+        for (int id = 0; id < static_cast<int>(m_links.size()); ++id) {
+            Link& link = m_links[id];
+            auto of = [](const Side& side, int l, auto get) {
+                return l < 0 ? std::optional<decltype(get(side, l))>() : get(side, l);
+            };
+            auto address = [](const Side& s, int l) { return s.Address(l); };
+            auto description = [](const Side& s, int l) { return s.Description(l); };
+            auto category = [this](const Side& s, int l) {
+                const int c = s.linkCat[l];
+                return &s == &m_base ? c : &s == &m_mine ? m_mineCat[c] : m_theirsCat[c];
+            };
+            const std::optional<std::string_view> addresses[3] = {of(m_base, link.base, address),
+                                                                  of(m_mine, link.mine, address),
+                                                                  of(m_theirs, link.theirs, address)};
+            const std::optional<std::string_view> descriptions[3] = {of(m_base, link.base, description),
+                                                                     of(m_mine, link.mine, description),
+                                                                     of(m_theirs, link.theirs, description)};
+            const std::optional<int> cats[3] = {of(m_base, link.base, category),
+                                                of(m_mine, link.mine, category),
+                                                of(m_theirs, link.theirs, category)};
+            const Take takeAddress = decide(addresses[0], addresses[1], addresses[2], sameBytes);
+            Take takeDescription = decide(descriptions[0], descriptions[1], descriptions[2], SameShownText);
+            const Take takeCat = decide(cats[0], cats[1], cats[2], sameId);
+            link.address = taken(takeAddress == Take::Conflict ? Take::Mine : takeAddress, addresses[0],
+                                 addresses[1], addresses[2]);
+            link.cat = taken(takeCat == Take::Conflict ? Take::Mine : takeCat, cats[0], cats[1], cats[2]);
+            if (takeDescription == Take::Conflict)
+                takeDescription = joinDescriptions(*descriptions[1], *descriptions[2], link.description);
+            if (takeDescription != Take::Conflict) {
+                link.description = taken(takeDescription, descriptions[0], descriptions[1], descriptions[2]);
+            }
+
+            if (link.base < 0 || (link.mine >= 0 && link.theirs >= 0)) {
+                link.keep = true;
+            } else if (link.mine >= 0 || link.theirs >= 0) {
+                // Deleted on one side: kept when the other side edited it.
+                const int side = link.mine >= 0 ? 1 : 2;
+                link.keep = *addresses[side] != *addresses[0] || *cats[side] != *cats[0] ||
+                            !SameShownText(*descriptions[side], *descriptions[0]);
+                if (link.keep)
+                    m_conflicts.push_back({MergeConflictKind::DeletedAndEdited, link.cat, link.address});
+            }
+            if (!link.keep)
+                continue;
+            if (takeDescription == Take::Conflict)
+                m_conflicts.push_back({MergeConflictKind::BothDescriptions, link.cat, link.address});
+            if (takeCat == Take::Conflict)
+                m_conflicts.push_back({MergeConflictKind::MovedBoth, link.cat, link.address});
+        }
+    }
+
+    // Both sides' descriptions in one: mine's, then the parts of theirs that mine lacks. A text
+    // that already holds every part of the other's is taken as it is, and is no conflict, so
+    // that merging a merge again neither grows the text nor reports it anew.
+    Take joinDescriptions(std::string_view mine, std::string_view theirs, std::string_view& joined)
+    {
+        const std::vector<std::string> mineParts = descriptionParts(mine),
+                                       theirsParts = descriptionParts(theirs);
+        auto holds = [](const std::vector<std::string>& parts, const std::string& part) {
+            return std::find(parts.begin(), parts.end(), part) != parts.end();
+        };
+        auto holdsAll = [&](const std::vector<std::string>& parts, const std::vector<std::string>& of) {
+            return std::all_of(of.begin(), of.end(),
+                               [&](const std::string& part) { return holds(parts, part); });
+        };
+        if (holdsAll(mineParts, theirsParts))
+            return Take::Mine;
+        if (holdsAll(theirsParts, mineParts))
+            return Take::Theirs;
+        std::string text(mine);
+        for (std::size_t i = 0, at = 0; i < theirsParts.size(); ++i) {
+            const std::size_t end = std::min(theirs.find(kMergeDescriptionSeparator, at), theirs.size());
+            if (!holds(mineParts, theirsParts[i]))
+                text.append(kMergeDescriptionSeparator).append(theirs.substr(at, end - at));
+            at = end + std::string_view(kMergeDescriptionSeparator).size();
+        }
+        m_texts.push_back(std::move(text));
+        joined = m_texts.back();
+        return Take::Conflict;
+    }
+
+    static std::vector<std::string> descriptionParts(std::string_view text)
+    {
+        std::vector<std::string> parts;
+        const std::string_view separator = kMergeDescriptionSeparator;
+        for (std::size_t at = 0;;) {
+            const std::size_t end = text.find(separator, at);
+            parts.push_back(
+                platform::ToUtf8(text.substr(at, end == std::string_view::npos ? end : end - at)));
+            if (end == std::string_view::npos)
+                return parts;
+            at = end + separator.size();
+        }
+    }
+
+    // A category that holds a kept link or category is kept, and so are its ancestors.
+    void keepWhatHoldsSomething()
+    {
+        std::vector<char> reached(m_cats.size(), 0);
+        auto reach = [&](int c) {
+            for (; c >= 0 && !reached[c]; c = m_cats[c].parent) {
+                reached[c] = 1;
+                if (!m_cats[c].keep) {
+                    m_cats[c].keep = true;
+                    m_conflicts.push_back({MergeConflictKind::AddedIntoDeleted, c, {}});
+                }
+            }
+        };
+        for (int c = 0; c < static_cast<int>(m_cats.size()); ++c)
+            if (m_cats[c].keep)
+                reach(c);
+        for (const Link& link : m_links)
+            if (link.keep)
+                reach(link.cat);
+    }
+
+    // Every kept category must hang from the top level through kept categories; one that does
+    // not (a loop of moves the cycle check missed) goes to the top level rather than be lost.
+    void reachEveryKeptCategory()
+    {
+        std::vector<char> state(m_cats.size(), 0); // 0 unknown, 1 on the walk, 2 reaches the top
+        std::vector<int> walk;
+        for (int start = 0; start < static_cast<int>(m_cats.size()); ++start) {
+            if (!m_cats[start].keep)
+                continue;
+            walk.clear();
+            int c = start;
+            while (c >= 0 && state[c] == 0 && m_cats[c].keep) {
+                state[c] = 1;
+                walk.push_back(c);
+                c = m_cats[c].parent;
+            }
+            if (c >= 0 && state[c] != 2) {
+                const int last = walk.back();
+                m_cats[last].parent = -1;
+                m_conflicts.push_back({MergeConflictKind::MovedBoth, last, {}});
+            }
+            for (const int w : walk)
+                state[w] = 2;
+        }
+    }
+
+    void count()
+    {
+        MergeCounts& counts = m_result.counts;
+        for (const Cat& cat : m_cats) {
+            if (cat.mine < 0) {
+                counts.added += cat.keep;
+            } else if (!cat.keep) {
+                ++counts.deleted;
+            } else {
+                counts.moved += cat.parent != mergedParent(m_mine, cat.mine);
+                const TTovTreeNode* node = m_mine.node[cat.mine];
+                counts.changed += cat.caption != node->Text() || cat.image != node->ImageName();
+            }
+        }
+        for (const Link& link : m_links) {
+            if (link.base >= 0) {
+                ++counts.baseLinks;
+                counts.baseLinksDeleted += !link.keep;
+            }
+            if (link.mine < 0) {
+                counts.added += link.keep;
+            } else if (!link.keep) {
+                ++counts.deleted;
+            } else {
+                counts.moved += link.cat != m_mineCat[m_mine.linkCat[link.mine]];
+                counts.changed += link.address != m_mine.Address(link.mine) ||
+                                  link.description != m_mine.Description(link.mine);
+            }
+        }
+    }
+
+    void write(TTovTreeNodes& out);
+    std::vector<std::string> pathOf(int cat) const;
+
+    Side m_base, m_mine, m_theirs;
+    std::vector<int> m_baseCatMine, m_baseCatTheirs, m_baseLinkMine, m_baseLinkTheirs;
+    std::vector<int> m_mineCat, m_theirsCat, m_mineLink, m_theirsLink;
+    std::vector<Cat> m_cats;
+    std::vector<Link> m_links;
+    std::deque<std::string> m_texts;
+    std::vector<Pending> m_conflicts;
+    MergeResult m_result;
+};
+
+std::vector<std::string> Merger::pathOf(int cat) const
+{
+    std::vector<std::string> path;
+    for (std::size_t steps = 0; cat >= 0 && steps <= m_cats.size(); ++steps, cat = m_cats[cat].parent)
+        path.emplace_back(m_cats[cat].caption);
+    return {path.rbegin(), path.rend()};
+}
+
+void Merger::write(TTovTreeNodes& out)
+{
+    const int catIds = static_cast<int>(m_cats.size());
+    // Each side's list of a merged category's children or links, in merged numbers.
+    auto childIds = [&](const Side& side, int sideCat, const std::vector<int>& numbers) {
+        std::vector<int> ids;
+        if (sideCat == kAbsent)
+            return ids;
+        for (const int c : side.ChildrenOf(sideCat))
+            ids.push_back(numbers[c]);
+        return ids;
+    };
+    auto linkIds = [&](const Side& side, int sideCat, const std::vector<int>& numbers) {
+        std::vector<int> ids;
+        if (sideCat < 0)
+            return ids;
+        for (int l = side.linkStart[sideCat]; l < side.linkStart[sideCat + 1]; ++l)
+            ids.push_back(numbers[l]);
+        return ids;
+    };
+    std::vector<int> baseNumbers(static_cast<std::size_t>(std::max(m_base.Cats(), m_base.Links())));
+    for (int i = 0; i < static_cast<int>(baseNumbers.size()); ++i)
+        baseNumbers[i] = i;
+
+    std::vector<std::vector<int>> kids(m_cats.size() + 1);
+    std::vector<int> linksIn(m_cats.size(), 0);
+    for (int c = 0; c < catIds; ++c)
+        if (m_cats[c].keep)
+            kids[m_cats[c].parent < 0 ? catIds : m_cats[c].parent].push_back(c);
+    for (const Link& link : m_links)
+        if (link.keep)
+            ++linksIn[link.cat];
+
+    OrderMerger catOrder(catIds);
+    OrderMerger linkOrder(static_cast<int>(m_links.size()));
+    std::vector<int> order;
+    auto orderedKids = [&](int c) {
+        const int slot = c < 0 ? catIds : c;
+        auto sideCat = [&](int sideOf) { return c < 0 ? -1 : sideOf < 0 ? kAbsent : sideOf; };
+        const int b = c < 0 ? -1 : m_cats[c].base;
+        auto isMember = [&](int x) { return m_cats[x].keep && m_cats[x].parent == c; };
+        catOrder.Merge(childIds(m_base,
+                                c < 0   ? -1
+                                : b < 0 ? kAbsent
+                                        : b,
+                                baseNumbers),
+                       childIds(m_mine, sideCat(c < 0 ? -1 : m_cats[c].mine), m_mineCat),
+                       childIds(m_theirs, sideCat(c < 0 ? -1 : m_cats[c].theirs), m_theirsCat), isMember,
+                       order);
+        for (const int x : kids[slot])
+            if (!catOrder.Placed(x))
+                order.push_back(x);
+        return order;
+    };
+
+    out.Clear();
+    out.BeginUpdate();
+    struct Open
+    {
+        TTovTreeNode* node;
+        std::vector<int> kids;
+        std::size_t next = 0;
+    };
+    std::vector<Open> stack;
+    stack.push_back({nullptr, orderedKids(-1)});
+    std::vector<int> links;
+    while (!stack.empty()) {
+        Open& top = stack.back();
+        if (top.next == top.kids.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const int c = top.kids[top.next++];
+        const Cat& cat = m_cats[c];
+        TTovTreeNode* node = out.AddChild(top.node, std::string(cat.caption));
+        if (!cat.image.empty())
+            node->SetImageName(std::string(cat.image));
+        if (linksIn[c] > 0) {
+            auto isMember = [&](int x) { return m_links[x].keep && m_links[x].cat == c; };
+            linkOrder.Merge(linkIds(m_base, cat.base, baseNumbers), linkIds(m_mine, cat.mine, m_mineLink),
+                            linkIds(m_theirs, cat.theirs, m_theirsLink), isMember, links);
+            if (static_cast<int>(links.size()) < linksIn[c])
+                for (int l = 0; l < static_cast<int>(m_links.size()); ++l)
+                    if (isMember(l) && !linkOrder.Placed(l))
+                        links.push_back(l);
+            TStringList& addresses = node->LinkAddresses();
+            TStringList& descriptions = node->LinkDescriptions();
+            for (const int l : links) {
+                addresses.Add(m_links[l].address);
+                descriptions.Add(m_links[l].description);
+            }
+        }
+        if (!kids[c].empty())
+            stack.push_back({node, orderedKids(c)});
+    }
+    out.EndUpdate();
+}
+
+} // namespace
+
+MergeResult MergeCollections(const TTovTreeNodes& base, const TTovTreeNodes& mine,
+                             const TTovTreeNodes& theirs, TTovTreeNodes& out)
+{
+    return Merger(base, mine, theirs).Run(out);
+}
+
+std::string MergeConflictPath(const MergeConflict& conflict)
+{
+    std::string path;
+    for (const std::string& caption : conflict.path) {
+        if (!path.empty())
+            path += '\\';
+        path += platform::ToUtf8(caption);
+    }
+    return path;
+}
+
+const char* MergeConflictKindName(MergeConflictKind kind)
+{
+    switch (kind) {
+    case MergeConflictKind::DeletedAndEdited:
+        return "deleted-and-edited";
+    case MergeConflictKind::BothDescriptions:
+        return "both-descriptions";
+    case MergeConflictKind::CategoryDeletedAndChanged:
+        return "category-deleted-and-changed";
+    case MergeConflictKind::AddedIntoDeleted:
+        return "added-into-deleted";
+    case MergeConflictKind::MovedBoth:
+        return "moved-both";
+    case MergeConflictKind::RenamedBoth:
+        return "renamed-both";
+    case MergeConflictKind::IconBoth:
+        return "icon-both";
+    }
+    return "conflict";
+}

@@ -1,0 +1,314 @@
+// Finding, for each category and link of one side, the base's category or link it is.
+#include "model/AddressIndex.h"
+#include "model/CollectionMergeSides.h"
+#include "model/TTovTreeNodes.h"
+#include "platform/Text.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace merge_detail {
+
+std::string_view Side::Address(int link) const
+{
+    const int cat = linkCat[link];
+    return node[cat]->LinkAddress(link - linkStart[cat]);
+}
+
+std::string_view Side::Description(int link) const
+{
+    const int cat = linkCat[link];
+    return node[cat]->LinkDescription(link - linkStart[cat]);
+}
+
+Side Snapshot(const TTovTreeNodes& nodes)
+{
+    Side side;
+    const auto count = static_cast<std::size_t>(nodes.Count());
+    side.node.reserve(count);
+    side.parent.reserve(count);
+    side.children.reserve(count);
+    side.key.reserve(count);
+    side.linkStart.reserve(count + 1);
+    // The open ancestors of the node at hand, each with its number.
+    std::vector<std::pair<const TTovTreeNode*, int>> path;
+    int links = 0;
+    for (const TTovTreeNode* node = nodes.GetFirstNode(); node; node = node->GetNext()) {
+        while (!path.empty() && path.back().first != node->Parent())
+            path.pop_back();
+        const int index = side.Cats();
+        const int parent = path.empty() ? -1 : path.back().second;
+        side.node.push_back(node);
+        side.parent.push_back(parent);
+        side.children.emplace_back();
+        std::vector<int>& siblings = parent < 0 ? side.roots : side.children[parent];
+        side.indexInParent.push_back(static_cast<int>(siblings.size()));
+        siblings.push_back(index);
+        side.key.push_back(platform::ToUtf8(node->Text()));
+        side.linkStart.push_back(links);
+        links += node->LinkCount();
+        path.emplace_back(node, index);
+    }
+    side.linkStart.push_back(links);
+    side.linkCat.resize(static_cast<std::size_t>(links));
+    for (int cat = 0; cat < side.Cats(); ++cat)
+        std::fill(side.linkCat.begin() + side.linkStart[cat], side.linkCat.begin() + side.linkStart[cat + 1],
+                  cat);
+    side.catMatch.assign(count, -1);
+    side.linkMatch.assign(static_cast<std::size_t>(links), -1);
+    return side;
+}
+
+namespace {
+
+bool isAscii(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+char lowerAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+}
+
+} // namespace
+
+bool SameAddress(std::string_view a, std::string_view b)
+{
+    if (a == b)
+        return true;
+    if (isAscii(a) && isAscii(b))
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+                   return lowerAscii(x) == lowerAscii(y);
+               });
+    return AddressKey(a) == AddressKey(b);
+}
+
+bool SameShownText(std::string_view a, std::string_view b)
+{
+    return a == b || platform::ToUtf8(a) == platform::ToUtf8(b);
+}
+
+namespace {
+
+class Matcher
+{
+public:
+    Matcher(const Side& base, Side& side, std::vector<int>& baseCatOnSide, std::vector<int>& baseLinkOnSide)
+        : m_base(base), m_side(side), m_baseCat(baseCatOnSide), m_baseLink(baseLinkOnSide)
+    {
+        m_baseCat.assign(static_cast<std::size_t>(base.Cats()), -1);
+        m_baseLink.assign(static_cast<std::size_t>(base.Links()), -1);
+    }
+
+    void Run()
+    {
+        m_work.emplace_back(-1, -1);
+        matchPlaces();
+        while (matchLeftovers())
+            matchPlaces();
+        matchLinks();
+    }
+
+private:
+    void pair(int sideCat, int baseCat)
+    {
+        m_side.catMatch[sideCat] = baseCat;
+        m_baseCat[baseCat] = sideCat;
+        m_work.emplace_back(sideCat, baseCat);
+    }
+
+    // Children of matched categories by caption, the k-th of equal captions with the k-th.
+    void matchPlaces()
+    {
+        while (!m_work.empty()) {
+            const auto [sideCat, baseCat] = m_work.back();
+            m_work.pop_back();
+            const std::vector<int>& sideKids = m_side.ChildrenOf(sideCat);
+            const std::vector<int>& baseKids = m_base.ChildrenOf(baseCat);
+            if (sideKids.empty() || baseKids.empty())
+                continue;
+            if (sideKids.size() == baseKids.size()) {
+                bool same = true;
+                for (std::size_t i = 0; same && i < sideKids.size(); ++i)
+                    same = m_side.catMatch[sideKids[i]] < 0 && m_baseCat[baseKids[i]] < 0 &&
+                           m_side.key[sideKids[i]] == m_base.key[baseKids[i]];
+                if (same) {
+                    for (std::size_t i = 0; i < sideKids.size(); ++i)
+                        pair(sideKids[i], baseKids[i]);
+                    continue;
+                }
+            }
+            std::unordered_map<std::string_view, std::vector<int>> byCaption;
+            for (auto it = baseKids.rbegin(); it != baseKids.rend(); ++it)
+                if (m_baseCat[*it] < 0)
+                    byCaption[m_base.key[*it]].push_back(*it);
+            for (const int kid : sideKids) {
+                if (m_side.catMatch[kid] >= 0)
+                    continue;
+                const auto found = byCaption.find(m_side.key[kid]);
+                if (found == byCaption.end() || found->second.empty())
+                    continue;
+                const int baseKid = found->second.back();
+                found->second.pop_back();
+                pair(kid, baseKid);
+            }
+        }
+    }
+
+    // Renamed and moved categories, found by their links, their caption or their place.
+    bool matchLeftovers()
+    {
+        const std::size_t before = m_work.size();
+        std::vector<int> sideLeft, baseLeft;
+        for (int c = 0; c < m_side.Cats(); ++c)
+            if (m_side.catMatch[c] < 0)
+                sideLeft.push_back(c);
+        for (int c = 0; c < m_base.Cats(); ++c)
+            if (m_baseCat[c] < 0)
+                baseLeft.push_back(c);
+        if (sideLeft.empty() || baseLeft.empty())
+            return false;
+
+        std::unordered_map<std::uint64_t, std::vector<int>> catsByAddress;
+        for (const int c : baseLeft)
+            for (int l = m_base.linkStart[c]; l < m_base.linkStart[c + 1]; ++l) {
+                std::vector<int>& cats = catsByAddress[AddressHash(m_base.Address(l))];
+                if (cats.empty() || cats.back() != c)
+                    cats.push_back(c);
+            }
+        for (const int c : sideLeft) {
+            const int links = m_side.linkStart[c + 1] - m_side.linkStart[c];
+            if (links == 0)
+                continue;
+            std::unordered_map<int, int> votes;
+            for (int l = m_side.linkStart[c]; l < m_side.linkStart[c + 1]; ++l) {
+                const auto found = catsByAddress.find(AddressHash(m_side.Address(l)));
+                if (found != catsByAddress.end())
+                    for (const int baseCat : found->second)
+                        ++votes[baseCat];
+            }
+            int best = -1, bestVotes = 0;
+            for (const auto& [baseCat, count] : votes)
+                if (m_baseCat[baseCat] < 0 && (count > bestVotes || (count == bestVotes && baseCat < best))) {
+                    best = baseCat;
+                    bestVotes = count;
+                }
+            if (best >= 0 && bestVotes * 2 > m_base.linkStart[best + 1] - m_base.linkStart[best])
+                pair(c, best);
+        }
+
+        std::unordered_map<std::string_view, std::vector<int>> sideByCaption, baseByCaption;
+        for (const int c : sideLeft)
+            if (m_side.catMatch[c] < 0)
+                sideByCaption[m_side.key[c]].push_back(c);
+        for (const int c : baseLeft)
+            if (m_baseCat[c] < 0)
+                baseByCaption[m_base.key[c]].push_back(c);
+        for (const auto& [caption, cats] : sideByCaption) {
+            const auto found = baseByCaption.find(caption);
+            if (cats.size() == 1 && found != baseByCaption.end() && found->second.size() == 1)
+                pair(cats.front(), found->second.front());
+        }
+
+        // An empty category renamed where it stands.
+        for (const int c : sideLeft) {
+            if (m_side.catMatch[c] >= 0)
+                continue;
+            const int parent = m_side.parent[c];
+            if (parent >= 0 && m_side.catMatch[parent] < 0)
+                continue;
+            const std::vector<int>& baseKids = m_base.ChildrenOf(parent < 0 ? -1 : m_side.catMatch[parent]);
+            const auto at = static_cast<std::size_t>(m_side.indexInParent[c]);
+            if (at < baseKids.size() && m_baseCat[baseKids[at]] < 0 &&
+                m_base.linkStart[baseKids[at] + 1] == m_base.linkStart[baseKids[at]])
+                pair(c, baseKids[at]);
+        }
+        return m_work.size() > before;
+    }
+
+    void pairLink(int sideLink, int baseLink)
+    {
+        m_side.linkMatch[sideLink] = baseLink;
+        m_baseLink[baseLink] = sideLink;
+    }
+
+    void matchLinks()
+    {
+        // Within matched categories; unchanged address lists, by far the most common, need
+        // no lookup.
+        std::unordered_map<std::uint64_t, std::vector<int>> byAddress;
+        for (int c = 0; c < m_side.Cats(); ++c) {
+            const int b = m_side.catMatch[c];
+            if (b < 0)
+                continue;
+            const int sideFirst = m_side.linkStart[c], sideEnd = m_side.linkStart[c + 1];
+            const int baseFirst = m_base.linkStart[b], baseEnd = m_base.linkStart[b + 1];
+            if (sideEnd == sideFirst || baseEnd == baseFirst)
+                continue;
+            const TStringList& sideList = m_side.node[c]->LinkAddresses();
+            const TStringList& baseList = m_base.node[b]->LinkAddresses();
+            bool same = sideEnd - sideFirst == baseEnd - baseFirst;
+            for (int i = 0; same && i < sideEnd - sideFirst; ++i)
+                same = sideList[i] == baseList[i];
+            if (same) {
+                for (int i = 0; i < sideEnd - sideFirst; ++i)
+                    pairLink(sideFirst + i, baseFirst + i);
+                continue;
+            }
+            byAddress.clear();
+            for (int l = baseEnd - 1; l >= baseFirst; --l)
+                byAddress[AddressHash(baseList[l - baseFirst])].push_back(l);
+            for (int l = sideFirst; l < sideEnd; ++l)
+                takeFrom(byAddress, l, sideList[l - sideFirst]);
+        }
+        // Links moved to another category: with the base's links left over, in order.
+        byAddress.clear();
+        bool anyLeft = false;
+        for (int l = 0; l < m_side.Links(); ++l)
+            anyLeft = anyLeft || m_side.linkMatch[l] < 0;
+        if (!anyLeft)
+            return;
+        for (int l = m_base.Links() - 1; l >= 0; --l)
+            if (m_baseLink[l] < 0)
+                byAddress[AddressHash(m_base.Address(l))].push_back(l);
+        if (byAddress.empty())
+            return;
+        for (int l = 0; l < m_side.Links(); ++l)
+            if (m_side.linkMatch[l] < 0)
+                takeFrom(byAddress, l, m_side.Address(l));
+    }
+
+    // Pairs the side's link with the first base link of the same address still in `byAddress`.
+    void takeFrom(std::unordered_map<std::uint64_t, std::vector<int>>& byAddress, int sideLink,
+                  std::string_view address)
+    {
+        const auto found = byAddress.find(AddressHash(address));
+        if (found == byAddress.end())
+            return;
+        std::vector<int>& candidates = found->second;
+        for (auto it = candidates.rbegin(); it != candidates.rend(); ++it)
+            if (SameAddress(m_base.Address(*it), address)) {
+                pairLink(sideLink, *it);
+                candidates.erase(std::next(it).base());
+                return;
+            }
+    }
+
+    const Side& m_base;
+    Side& m_side;
+    std::vector<int>& m_baseCat;
+    std::vector<int>& m_baseLink;
+    // Matched pairs whose children are still to match; -1, -1 stands for the top level.
+    std::vector<std::pair<int, int>> m_work;
+};
+
+} // namespace
+
+void MatchSide(const Side& base, Side& side, std::vector<int>& baseCatOnSide,
+               std::vector<int>& baseLinkOnSide)
+{
+    Matcher(base, side, baseCatOnSide, baseLinkOnSide).Run();
+}
+
+} // namespace merge_detail

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TTovTreeNode;
+class TTovTreeNodes;
+
+// The merge's view of one collection: its categories in tree order and its links, numbered,
+// and how they match the base's. Links of category c are links linkStart[c] .. linkStart[c + 1] - 1.
+namespace merge_detail {
+
+struct Side
+{
+    std::vector<const TTovTreeNode*> node;
+    std::vector<int> parent; // -1 for a top-level category
+    std::vector<std::vector<int>> children;
+    std::vector<int> roots;
+    std::vector<int> indexInParent;
+    std::vector<std::string> key; // the caption as shown
+    std::vector<int> linkStart;
+    std::vector<int> linkCat;
+    // The base's category or link each one matches, -1 for none; for the base itself, its own.
+    std::vector<int> catMatch;
+    std::vector<int> linkMatch;
+
+    int Cats() const { return static_cast<int>(node.size()); }
+    int Links() const { return static_cast<int>(linkCat.size()); }
+    const std::vector<int>& ChildrenOf(int cat) const { return cat < 0 ? roots : children[cat]; }
+    std::string_view Address(int link) const;
+    std::string_view Description(int link) const;
+};
+
+Side Snapshot(const TTovTreeNodes& nodes);
+
+// Matches the side's categories and links with the base's; fills side.catMatch and
+// side.linkMatch, and for each base category and link the side's one (or -1).
+void MatchSide(const Side& base, Side& side, std::vector<int>& baseCatOnSide,
+               std::vector<int>& baseLinkOnSide);
+
+// Addresses compared without regard to letter case.
+bool SameAddress(std::string_view a, std::string_view b);
+// Texts compared as the program shows them: Windows-1251 and UTF-8 spellings are the same.
+bool SameShownText(std::string_view a, std::string_view b);
+
+} // namespace merge_detail

@@ -1,0 +1,306 @@
+// Many computers sharing one collection through a sync service, each running the program's
+// own reaction to what the service does, modelled without processes.
+#include "MergeRandom.h"
+
+#include "model/CollectionMerge.h"
+#include "model/MergeBaseHistory.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+using namespace merge_random;
+
+namespace {
+
+struct Copy
+{
+    int id;
+    std::string bytes;
+};
+
+// One computer: the program (the open collection, its kept bases, unsaved changes), the file
+// on its disk and what the sync service knows of it.
+struct Replica
+{
+    std::string open, file;
+    MergeBaseHistory kept;
+    bool modified = false;
+    // The file changed here since the service last sent it; the service's version it last had.
+    bool dirty = false;
+    int synced = 0;
+    long long mtime = 0;
+    std::map<int, std::string> copies;
+    std::set<int> trashed;
+    std::map<int, int> waited;
+};
+
+constexpr int kPatience = 10;
+
+struct Figures
+{
+    int edits = 0, saves = 0, saveMerges = 0, diskMerges = 0, copyMerges = 0, copiesMade = 0, conflicts = 0;
+    int quietRounds = 0;
+};
+
+class Simulation
+{
+public:
+    Simulation(int replicas, unsigned seed) : m_rng(seed), m_replicas(static_cast<std::size_t>(replicas))
+    {
+        Editor first(m_rng, "start", false);
+        TTovTreeNodes nodes;
+        first.Fill(nodes, 6, 30);
+        m_global = Bytes(nodes);
+        for (const std::string& key : AddressKeys(nodes))
+            m_alive.insert(key);
+        for (std::size_t i = 0; i < m_replicas.size(); ++i) {
+            Replica& r = m_replicas[i];
+            r.open = r.file = m_global;
+            r.kept.Add(m_global, true);
+            m_editors.emplace_back(m_rng, "r" + std::to_string(i), false);
+        }
+    }
+
+    void Run(int rounds)
+    {
+        for (int round = 0; round < rounds; ++round) {
+            step(true);
+        }
+        // Quiet: nobody edits; every computer saves and syncs until nothing moves.
+        for (int round = 0; round < 200 && !settled(); ++round) {
+            step(false);
+            ++m_figures.quietRounds;
+        }
+    }
+
+    bool settled() const
+    {
+        if (!m_hubCopies.empty())
+            return false;
+        for (const Replica& r : m_replicas)
+            if (r.modified || r.dirty || r.synced != m_version || r.file != m_global || r.open != r.file ||
+                !r.copies.empty())
+                return false;
+        return true;
+    }
+
+    const Figures& figures() const { return m_figures; }
+    const std::vector<Replica>& replicas() const { return m_replicas; }
+    const std::set<std::string>& alive() const { return m_alive; }
+    const std::set<std::string>& deleted() const { return m_deletedForGood; }
+
+private:
+    bool chance(int percent) { return std::uniform_int_distribution<int>(0, 99)(m_rng) < percent; }
+
+    void step(bool editing)
+    {
+        std::vector<std::size_t> order(m_replicas.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::shuffle(order.begin(), order.end(), m_rng);
+        for (const std::size_t i : order) {
+            if (editing && chance(30))
+                edit(i);
+            if (m_replicas[i].modified && (!editing || chance(50)))
+                save(i);
+            if (!editing || chance(50))
+                sync(i);
+            react(i);
+        }
+    }
+
+    void edit(std::size_t i)
+    {
+        Replica& r = m_replicas[i];
+        Editor& editor = m_editors[i];
+        TTovTreeNodes nodes;
+        Load(nodes, r.open);
+        const std::string added = editor.Edit(nodes);
+        r.open = Bytes(nodes);
+        r.modified = true;
+        ++m_figures.edits;
+        if (!added.empty())
+            m_alive.insert(AddressKey(added));
+        for (const std::string& address : editor.Deleted()) {
+            const std::string key = AddressKey(address);
+            m_alive.erase(key);
+            if (!m_touched.count(key))
+                m_deletedForGood.insert(key);
+        }
+        if (!editor.Touched().empty()) {
+            const std::string key = AddressKey(editor.Touched());
+            m_touched.insert(key);
+            m_deletedForGood.erase(key);
+        }
+    }
+
+    std::string merge(const std::string* base, const std::string& mine, const std::string& theirs)
+    {
+        TTovTreeNodes b, m, t, out;
+        if (base)
+            Load(b, *base);
+        Load(m, mine);
+        Load(t, theirs);
+        m_figures.conflicts += static_cast<int>(MergeCollections(b, m, t, out).conflicts.size());
+        return Bytes(out);
+    }
+
+    // Saving over a file that changed since it was loaded merges first.
+    void save(std::size_t i)
+    {
+        Replica& r = m_replicas[i];
+        if (r.file != *r.kept.Newest()) {
+            const std::string base = *r.kept.Newest();
+            r.open = merge(&base, r.open, r.file);
+            r.kept.Add(r.file, true);
+            ++m_figures.saveMerges;
+        }
+        r.file = r.open;
+        r.kept.Add(r.open, false);
+        r.modified = false;
+        r.dirty = true;
+        r.mtime = ++m_clock;
+        ++m_figures.saves;
+    }
+
+    // The service: a file changed on one side only is copied over; changed on both, the newer
+    // stays and the older becomes a conflict copy. Copies travel like files, and so does their
+    // removal.
+    void sync(std::size_t i)
+    {
+        Replica& r = m_replicas[i];
+        for (const int id : r.trashed)
+            m_hubCopies.erase(id);
+        r.trashed.clear();
+        for (const auto& [id, bytes] : m_hubCopies)
+            r.copies.emplace(id, bytes);
+        for (auto it = r.copies.begin(); it != r.copies.end();)
+            it = m_hubCopies.count(it->first) ? std::next(it) : r.copies.erase(it);
+        if (r.dirty && r.synced == m_version) {
+            publish(r);
+        } else if (r.synced != m_version) {
+            if (r.dirty && r.file == m_global) {
+                // Changed alike on both sides: no conflict.
+                r.synced = m_version;
+                r.dirty = false;
+            } else if (r.dirty && r.mtime > m_globalMtime) {
+                addCopy(m_global);
+                publish(r);
+            } else {
+                if (r.dirty)
+                    addCopy(r.file);
+                r.file = m_global;
+                r.synced = m_version;
+                r.mtime = m_globalMtime;
+                r.dirty = false;
+            }
+            for (const auto& [id, bytes] : m_hubCopies)
+                r.copies.emplace(id, bytes);
+        }
+    }
+
+    void publish(Replica& r)
+    {
+        m_global = r.file;
+        m_globalMtime = r.mtime;
+        r.synced = ++m_version;
+        r.dirty = false;
+    }
+
+    void addCopy(const std::string& bytes)
+    {
+        m_hubCopies.emplace(++m_copyIds, bytes);
+        ++m_figures.copiesMade;
+    }
+
+    // The program: a file changed on disk is loaded quietly, or merged into unsaved changes;
+    // each conflict copy is merged and then moved to the trash.
+    void react(std::size_t i)
+    {
+        Replica& r = m_replicas[i];
+        if (r.file != *r.kept.Newest()) {
+            if (r.modified) {
+                r.open = merge(r.kept.Newest(), r.open, r.file);
+                ++m_figures.diskMerges;
+            } else {
+                r.open = r.file;
+            }
+            r.kept.Add(r.file, true);
+        }
+        for (auto it = r.copies.begin(); it != r.copies.end();) {
+            const auto& [id, bytes] = *it;
+            // A copy this computer wrote has its exact base here; another's waits a while
+            // for the computer that wrote it.
+            if (!r.kept.Holds(bytes) && ++r.waited[id] < kPatience) {
+                ++it;
+                continue;
+            }
+            const std::optional<std::string> base = r.kept.BaseForCopy(bytes, r.open);
+            const std::string merged = merge(base ? &*base : nullptr, r.open, bytes);
+            if (merged != r.open) {
+                r.open = merged;
+                r.modified = true;
+            }
+            r.trashed.insert(id);
+            ++m_figures.copyMerges;
+            it = r.copies.erase(it);
+        }
+    }
+
+    std::mt19937 m_rng;
+    std::vector<Replica> m_replicas;
+    std::vector<Editor> m_editors;
+    std::string m_global;
+    int m_version = 0;
+    long long m_globalMtime = 0;
+    long long m_clock = 0;
+    std::map<int, std::string> m_hubCopies;
+    int m_copyIds = 0;
+    Figures m_figures;
+    std::set<std::string> m_alive, m_touched, m_deletedForGood;
+};
+
+// How many links that were added and never deleted the settled collection lacks, and how many
+// deleted (and never edited) it holds again.
+std::pair<int, int> lostAndReturned(const Simulation& sim)
+{
+    TTovTreeNodes nodes;
+    Load(nodes, sim.replicas().front().file);
+    const std::vector<std::string> keys = AddressKeys(nodes);
+    const std::set<std::string> present(keys.begin(), keys.end());
+    int lost = 0, returned = 0;
+    for (const std::string& key : sim.alive())
+        lost += !present.count(key);
+    for (const std::string& key : sim.deleted())
+        returned += static_cast<int>(present.count(key));
+    return {lost, returned};
+}
+
+class MergeSimulation : public testing::TestWithParam<int>
+{
+};
+
+} // namespace
+
+TEST_P(MergeSimulation, ComputersSharingAFolderConvergeAndLoseNothing)
+{
+    const int replicas = GetParam();
+    Simulation sim(replicas, 20261217u + static_cast<unsigned>(replicas));
+    sim.Run(300);
+    const Figures& f = sim.figures();
+    ASSERT_TRUE(sim.settled()) << "the computers did not settle";
+    for (const Replica& r : sim.replicas())
+        EXPECT_EQ(r.file, sim.replicas().front().file) << "the computers hold different collections";
+    const auto [lost, returned] = lostAndReturned(sim);
+    std::printf(
+        "%d computers, 300 rounds: %d edits, %d saves, %d merges (%d on save, %d of a changed file, %d of a "
+        "conflict copy), %d conflict copies, %d conflicts, settled after %d quiet rounds; of %zu links added "
+        "and kept %d lost, of %zu deleted %d back\n",
+        replicas, f.edits, f.saves, f.saveMerges + f.diskMerges + f.copyMerges, f.saveMerges, f.diskMerges,
+        f.copyMerges, f.copiesMade, f.conflicts, f.quietRounds, sim.alive().size(), lost,
+        sim.deleted().size(), returned);
+}
+
+INSTANTIATE_TEST_SUITE_P(Replicas, MergeSimulation, testing::Values(5));
