@@ -426,8 +426,9 @@ TTakenSubtree TTovTreeNodes::TakeOut(TTovTreeNode* node)
         m_owner->endRemoveNode(parent, row);
     std::vector<TTovTreeNode*> order{owned.get()};
     for (std::size_t i = 0; i < order.size(); ++i)
-        for (const auto& child : order[i]->m_children)
-            order.push_back(child.get());
+        if (order[i]->m_children)
+            for (const auto& child : *order[i]->m_children)
+                order.push_back(child.get());
     for (TTovTreeNode* n : order) {
         if (m_owner)
             m_owner->nodeDeleted(n);
@@ -463,7 +464,7 @@ TTovTreeNode* TTovTreeNodes::PutBack(TTakenSubtree subtree, TTovTreeNode* parent
         if (parent)
             m_owner->setNodeState(parent, TNodeState::HasChildren, true);
         for (TTovTreeNode* n = node; n && n != end; n = n->GetNext())
-            if (!n->m_children.empty())
+            if (n->hasChildren())
                 m_owner->setNodeState(n, TNodeState::HasChildren, true);
     }
     resetCache();
@@ -514,9 +515,10 @@ void TTakenSubtree::free()
     // Leaves first, without recursion: a deep subtree must not exhaust the stack.
     std::vector<TTovTreeNode*> order{m_node.get()};
     for (std::size_t i = 0; i < order.size(); ++i)
-        for (const auto& child : order[i]->m_children)
-            order.push_back(child.get());
+        if (order[i]->m_children)
+            for (const auto& child : *order[i]->m_children)
+                order.push_back(child.get());
     for (auto it = order.rbegin(); it != order.rend(); ++it)
-        (*it)->m_children.clear();
+        (*it)->m_children.reset();
     m_node.reset();
 }
