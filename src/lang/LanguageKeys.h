@@ -130,7 +130,7 @@ inline constexpr std::array<const char*, 5> kDuplicatesTexts = {
     "DuplicatesTitle", "DuplicatesShow", "DuplicatesDelete", "DuplicatesCount", "DuplicatesNone"};
 
 // The captions of the menus and their items, each with one access key marked by "&".
-inline constexpr std::array<const char*, 31> kMenuCaptions = {"MFile",
+inline constexpr std::array<const char*, 32> kMenuCaptions = {"MFile",
                                                               "MFileNew",
                                                               "MFileOpen",
                                                               "MFileSave",
