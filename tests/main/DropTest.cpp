@@ -184,8 +184,11 @@ TEST_F(DropTest, FilesDroppedAreOpenedOrImported)
     data.setUrls({QUrl::fromLocalFile(QString::fromStdString(bookmarks)),
                   QUrl::fromLocalFile(QString::fromStdString(places))});
     ASSERT_TRUE(form->CanDropOn(form.get(), data, QPoint()));
-    questions.answerMessage(MessageAnswer::Ok).answerMessage(MessageAnswer::Ok);
+    // The second file holds links the first brought in: asked once whether to leave them out.
+    questions.answerMessage(MessageAnswer::Ok).answerMessage(MessageAnswer::No).answerMessage(MessageAnswer::Ok);
     form->DropOn(form.get(), data, QPoint());
+    ASSERT_EQ(questions.asked.size(), 3u);
+    EXPECT_EQ(questions.asked[1].text.rfind("ImportAlreadyFiled (en)", 0), 0u) << questions.asked[1].text;
     std::string captions;
     for (const TTovTreeNode* node = items().GetFirstNode(); node; node = node->GetNextSibling())
         captions += node->Text() + ";";

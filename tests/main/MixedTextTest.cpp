@@ -163,7 +163,10 @@ TEST_P(MixedTextTest, EveryJoinedTextReadsRight)
              WriteFile(form->RecoveryFile(), "copy");
              questions.answerMessage(MessageAnswer::Cancel);
              form->OfferRecoveryCopy();
-             return questions.asked.back().text;
+             // The lines of dates that follow hold the times of the files.
+             const std::string& text = questions.asked.back().text;
+             const std::size_t second = text.find("\r\n", text.find("\r\n") + 2);
+             return text.substr(0, second);
          },
          "Найдена копия\r\n" + platform::ToUtf8(form->RecoveryFile())},
         {"link check path",
