@@ -2,6 +2,7 @@
 
 #include "controls/ApplicationError.h"
 #include "controls/QtText.h"
+#include "controls/WindowPlace.h"
 #include "model/CategoryPath.h"
 #include "model/LinkSearch.h"
 #include "model/TTovTreeNodes.h"
@@ -119,8 +120,12 @@ void TDuplicatesWindow::ApplyLanguage(const std::function<std::string(const char
     showCount();
 }
 
-void TDuplicatesWindow::ShowDuplicates()
+void TDuplicatesWindow::ShowDuplicates(const QWidget* owner)
 {
+    if (!m_placed && !isVisible() && owner && owner->isVisible()) {
+        MoveBeside(this, owner);
+        m_placed = true;
+    }
     show();
     raise();
     activateWindow();

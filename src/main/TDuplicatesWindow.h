@@ -32,8 +32,9 @@ public:
 
     void ApplyLanguage(const std::function<std::string(const char*)>& text);
 
-    // Shows the window, or brings it forward.
-    void ShowDuplicates();
+    // Shows the window, or brings it forward; the first time beside `owner` where the screen has
+    // room, as the find window.
+    void ShowDuplicates(const QWidget* owner = nullptr);
 
     // Looks for the groups now, should a change of the collection wait to be followed.
     void Search();
@@ -73,5 +74,6 @@ private:
     std::vector<TDuplicateGroup> m_groups;
     std::uint64_t m_listsVersion = 0;
     std::string m_countText;
+    bool m_placed = false;
     std::string m_noneText;
 };

@@ -31,7 +31,7 @@ void TForm1::connectDuplicatesCommand()
 
 void TForm1::a_link_duplicatesExecute()
 {
-    DuplicatesWindow->ShowDuplicates();
+    DuplicatesWindow->ShowDuplicates(this);
 }
 
 bool TForm1::DeleteDuplicateLinks(const std::vector<TLinkPlace>& links)
