@@ -131,8 +131,9 @@ void TForm1::dropLinksOn(TTovTreeNode* category, const QMimeData& data)
         m_offering = false;
         return;
     }
-    const std::string question = platform::JoinText(
-        {formatMessage(KeptText("DropLinks"), static_cast<long long>(links.size())), "\n", category->Text(), " ?"});
+    const std::string question =
+        platform::JoinText({formatMessage(KeptText("DropLinks"), static_cast<long long>(links.size())), "\n",
+                            category->Text(), " ?"});
     if (modalQuestions().messageBox(this, KeptText("Confirmation"), question, MessageButtons::YesNo,
                                     MessageIcon::None) != MessageAnswer::Yes)
         return;

@@ -2,6 +2,7 @@
 #include "platform/RegistryHive.h"
 #include "platform/Text.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace platform {
@@ -67,6 +68,16 @@ bool startsWithNoCase(std::string_view s, std::string_view prefix)
     return true;
 }
 
+// The place of the first quote or backslash at or after `from`. A plain loop: the standard
+// find_first_of asks memchr once for every byte, which dominates reading and writing a large file.
+std::size_t findQuoteOrBackslash(std::string_view s, std::size_t from = 0)
+{
+    for (std::size_t i = from; i < s.size(); ++i)
+        if (s[i] == '"' || s[i] == '\\')
+            return i;
+    return std::string_view::npos;
+}
+
 // Reads a quoted text at the start of `s` (which begins with the quote), where a backslash
 // escapes a backslash or a quote; leaves `s` behind the closing quote.
 std::string readQuoted(std::string_view& s)
@@ -75,7 +86,7 @@ std::string readQuoted(std::string_view& s)
     std::string text;
     std::size_t i = 1;
     while (true) {
-        const std::size_t special = s.find_first_of("\\\"", i);
+        const std::size_t special = findQuoteOrBackslash(s, i);
         if (special == std::string_view::npos)
             throw ParseFailure{"a quote is not closed"};
         text.append(s.substr(i, special - i));
@@ -277,7 +288,7 @@ void appendQuoted(std::string& out, std::string_view text)
 {
     out += '"';
     while (!text.empty()) {
-        const std::size_t special = text.find_first_of("\\\"");
+        const std::size_t special = findQuoteOrBackslash(text);
         out.append(text.substr(0, special));
         if (special == std::string_view::npos)
             break;
@@ -293,7 +304,8 @@ bool fitsQuotedForm(const RegistryValue& value)
 {
     const std::string& data = value.data;
     return value.type == RegistryType::String && !data.empty() && data.back() == '\0' &&
-           data.find_first_of(std::string_view("\0\r\n", 3)) == data.size() - 1;
+           std::none_of(data.begin(), data.end() - 1,
+                        [](char c) { return c == '\0' || c == '\r' || c == '\n'; });
 }
 
 void appendHex(std::string& out, std::string_view data, std::size_t lineStart)
