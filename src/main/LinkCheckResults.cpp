@@ -3,15 +3,15 @@
 #include "controls/ApplicationError.h"
 #include "controls/ModalQuestions.h"
 #include "controls/QtText.h"
+#include "main/CollectionWatch.h"
 #include "main/Globals.h"
+#include "main/TForm1.h"
 #include "model/CollectionDocument.h"
 #include "model/DocumentCommands.h"
-#include "main/TForm1.h"
 #include "model/LinkRules.h"
 #include "model/TStringList.h"
 #include "platform/Errors.h"
 
-#include <QAbstractEventDispatcher>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -132,12 +132,9 @@ void LinkCheckResults::watchCollection()
         // Another collection in place of the checked one: nothing here is about it.
         connect(tree, &QAbstractItemModel::modelReset, this, &QDialog::close);
     }
-    // Links: whatever changes a link list, the lists' version tells before the program waits.
-    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(thread()))
-        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, ReportErrors([this] {
-                    if (m_listsVersion != TStringList::LastVersion())
-                        followCollection();
-                }));
+    WatchLinkLists(
+        this, [this] { return m_listsVersion != TStringList::LastVersion(); },
+        [this] { followCollection(); });
 }
 
 void LinkCheckResults::followCollection()
@@ -246,9 +243,10 @@ int LinkCheckResults::deleteDeadLinks()
     int deleted = 0;
     {
         DocumentMacro step(Document(), "StepDeleteDeadLinks");
-        deleted = linkcheck::DeleteLinks(m_form->TreeView->Items(), links, [](TTovTreeNode* category, int index) {
-            Document().Execute(std::make_unique<DeleteLinkCommand>(category, index));
-        });
+        deleted =
+            linkcheck::DeleteLinks(m_form->TreeView->Items(), links, [](TTovTreeNode* category, int index) {
+                Document().Execute(std::make_unique<DeleteLinkCommand>(category, index));
+            });
     }
     if (deleted > 0)
         collectionChanged();

@@ -3,12 +3,12 @@
 #include "controls/ApplicationError.h"
 #include "controls/QtText.h"
 #include "controls/WindowPlace.h"
+#include "main/CollectionWatch.h"
 #include "model/CategoryPath.h"
 #include "model/LinkSearch.h"
 #include "model/TTovTreeNodes.h"
 #include "platform/Errors.h"
 
-#include <QAbstractEventDispatcher>
 #include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -134,21 +134,10 @@ void TDuplicatesWindow::ShowDuplicates(const QWidget* owner)
 
 void TDuplicatesWindow::watchCollection(QAbstractItemModel* tree)
 {
-    // As the find window: the tree's item model tells of categories, the lists' version of links.
-    if (tree) {
-        const auto changed = ReportErrors([this] { searchSoon(); });
-        connect(tree, &QAbstractItemModel::rowsInserted, this, changed);
-        connect(tree, &QAbstractItemModel::rowsRemoved, this, changed);
-        connect(tree, &QAbstractItemModel::rowsMoved, this, changed);
-        connect(tree, &QAbstractItemModel::layoutChanged, this, changed);
-        connect(tree, &QAbstractItemModel::modelReset, this, changed);
-        connect(tree, &QAbstractItemModel::dataChanged, this, changed);
-    }
-    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(thread()))
-        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, ReportErrors([this] {
-                    if (isVisible() && m_listsVersion != TStringList::LastVersion())
-                        searchSoon();
-                }));
+    WatchCategories(this, tree, [this] { searchSoon(); });
+    WatchLinkLists(
+        this, [this] { return isVisible() && m_listsVersion != TStringList::LastVersion(); },
+        [this] { searchSoon(); });
 }
 
 void TDuplicatesWindow::searchSoon()

@@ -4,11 +4,11 @@
 #include "controls/QtText.h"
 #include "controls/ToolTipText.h"
 #include "controls/WindowPlace.h"
+#include "main/CollectionWatch.h"
 #include "model/CategoryPath.h"
 #include "model/TTovTreeNodes.h"
 #include "platform/Errors.h"
 
-#include <QAbstractEventDispatcher>
 #include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -118,22 +118,10 @@ void TFindWindow::ShowFind(const QWidget* owner)
 
 void TFindWindow::watchCollection(QAbstractItemModel* tree)
 {
-    // Categories: every change of the tree's structure or captions reaches its item model.
-    if (tree) {
-        const auto changed = ReportErrors([this] { collectionMayHaveChanged(); });
-        connect(tree, &QAbstractItemModel::rowsInserted, this, changed);
-        connect(tree, &QAbstractItemModel::rowsRemoved, this, changed);
-        connect(tree, &QAbstractItemModel::rowsMoved, this, changed);
-        connect(tree, &QAbstractItemModel::layoutChanged, this, changed);
-        connect(tree, &QAbstractItemModel::modelReset, this, changed);
-        connect(tree, &QAbstractItemModel::dataChanged, this, changed);
-    }
-    // Links: whatever changes a link list, the lists' version tells before the program waits.
-    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(thread()))
-        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, ReportErrors([this] {
-                    if (isVisible() && m_listsVersion != TStringList::LastVersion())
-                        collectionMayHaveChanged();
-                }));
+    WatchCategories(this, tree, [this] { collectionMayHaveChanged(); });
+    WatchLinkLists(
+        this, [this] { return isVisible() && m_listsVersion != TStringList::LastVersion(); },
+        [this] { collectionMayHaveChanged(); });
 }
 
 void TFindWindow::collectionMayHaveChanged()
