@@ -3,6 +3,7 @@
 #include "model/AddressIndex.h"
 #include "model/CollectionFile.h"
 #include "model/TTovTreeNodes.h"
+#include "model/VersionAncestry.h"
 #include "platform/Errors.h"
 
 #include <algorithm>
@@ -54,7 +55,8 @@ void MergeBaseHistory::Add(std::string bytes, bool loaded)
         m_versions.back().loaded = m_versions.back().loaded || loaded;
         return;
     }
-    m_versions.push_back({std::move(bytes), loaded});
+    const std::uint64_t hash = VersionHash(bytes);
+    m_versions.push_back({std::move(bytes), loaded, hash});
     std::size_t total = 0;
     for (const Version& version : m_versions)
         total += version.bytes.size();
@@ -62,6 +64,14 @@ void MergeBaseHistory::Add(std::string bytes, bool loaded)
         total -= m_versions.front().bytes.size();
         m_versions.pop_front();
     }
+}
+
+const std::string* MergeBaseHistory::Find(std::uint64_t hash) const
+{
+    for (auto it = m_versions.rbegin(); it != m_versions.rend(); ++it)
+        if (it->hash == hash)
+            return &it->bytes;
+    return nullptr;
 }
 
 bool MergeBaseHistory::Holds(const std::string& copy) const

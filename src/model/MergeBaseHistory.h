@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <optional>
 #include <string>
@@ -30,6 +31,7 @@ public:
     {
         std::string bytes;
         bool loaded; // read from disk, rather than written by this computer
+        std::uint64_t hash = 0; // VersionHash of the bytes
     };
 
     // A version loaded or saved; the same bytes as the newest add nothing.
@@ -37,6 +39,9 @@ public:
     const std::deque<Version>& Versions() const { return m_versions; }
     const std::string* Newest() const { return m_versions.empty() ? nullptr : &m_versions.back().bytes; }
     void Clear() { m_versions.clear(); }
+
+    // The version whose bytes have the hash `hash` (VersionHash); none when it is not kept.
+    const std::string* Find(std::uint64_t hash) const;
 
     // Whether `copy` is one of these versions: a save of this computer that lost to a newer one.
     bool Holds(const std::string& copy) const;
