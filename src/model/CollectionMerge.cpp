@@ -419,10 +419,14 @@ private:
         for (int id = 0; id < static_cast<int>(m_links.size()); ++id) {
             Link& link = m_links[id];
             const int on[3] = {link.base, link.mine, link.theirs};
-            // Most links were paired by the very same address bytes: their addresses need not
-            // be read to be compared, only whether each side holds the link.
+            // Most links were paired by the very same address bytes, and most of those kept
+            // their description byte for byte: such texts need not be read to be compared, only
+            // whether each side holds the link.
             const bool sameAddresses = link.base >= 0 && (link.mine < 0 || m_mine.sameAddress[link.mine]) &&
                                        (link.theirs < 0 || m_theirs.sameAddress[link.theirs]);
+            const bool sameDescriptions = sameAddresses &&
+                                          (link.mine < 0 || m_mine.sameDescription[link.mine]) &&
+                                          (link.theirs < 0 || m_theirs.sameDescription[link.theirs]);
             std::optional<std::string_view> addresses[3], descriptions[3];
             std::optional<int> held[3], cats[3];
             for (int side = 0; side < 3; ++side) {
@@ -433,14 +437,17 @@ private:
                 held[side] = 0;
                 if (!sameAddresses)
                     addresses[side] = cursor.Address(l);
-                descriptions[side] = cursor.Description(l);
+                if (!sameDescriptions)
+                    descriptions[side] = cursor.Description(l);
                 const int c = cursor.Cat(l);
                 cats[side] = side == 0 ? c : (*catNumbers[side])[c];
             }
             const Take takeAddress = sameAddresses
                                          ? decide(held[0], held[1], held[2], sameId)
                                          : decide(addresses[0], addresses[1], addresses[2], sameBytes);
-            Take takeDescription = decide(descriptions[0], descriptions[1], descriptions[2], SameShownText);
+            Take takeDescription =
+                sameDescriptions ? decide(held[0], held[1], held[2], sameId)
+                                 : decide(descriptions[0], descriptions[1], descriptions[2], SameShownText);
             const Take takeCat = decide(cats[0], cats[1], cats[2], sameId);
             link.address = takeAddress == Take::Conflict ? Take::Mine : takeAddress;
             const auto address = [&] {
@@ -452,11 +459,10 @@ private:
             if (takeDescription == Take::Conflict)
                 takeDescription = joinDescriptions(*descriptions[1], *descriptions[2], description);
             link.description = takeDescription;
-            if (takeDescription != Take::Conflict) {
-                description = taken(takeDescription, descriptions[0], descriptions[1], descriptions[2]);
-            } else {
+            if (takeDescription == Take::Conflict)
                 m_joined.emplace(id, description);
-            }
+            else if (!sameDescriptions)
+                description = taken(takeDescription, descriptions[0], descriptions[1], descriptions[2]);
 
             if (link.base < 0 || (link.mine >= 0 && link.theirs >= 0)) {
                 link.keep = true;
@@ -464,12 +470,13 @@ private:
                 // Deleted on one side: kept when the other side edited it.
                 const int side = link.mine >= 0 ? 1 : 2;
                 link.keep = (!sameAddresses && *addresses[side] != *addresses[0]) ||
-                            *cats[side] != *cats[0] || !SameShownText(*descriptions[side], *descriptions[0]);
+                            *cats[side] != *cats[0] ||
+                            (!sameDescriptions && !SameShownText(*descriptions[side], *descriptions[0]));
                 if (link.keep)
                     m_conflicts.push_back({MergeConflictKind::DeletedAndEdited, link.cat, address()});
             }
             countLink(link, cats[1], !sameAddresses && link.mine >= 0 && address() != *addresses[1],
-                      description, descriptions[1]);
+                      !sameDescriptions && link.mine >= 0 && description != *descriptions[1]);
             if (!link.keep)
                 continue;
             if (takeDescription == Take::Conflict)
@@ -479,10 +486,10 @@ private:
         }
     }
 
-    // Counts the decided link, given mine's category (merged) and description of it, and
-    // whether its address is another than mine's.
+    // Counts the decided link, given mine's category (merged) of it, and whether its address and
+    // description are others than mine's.
     void countLink(const Link& link, const std::optional<int>& mineCat, bool otherAddress,
-                   std::string_view description, const std::optional<std::string_view>& mineDescription)
+                   bool otherDescription)
     {
         MergeCounts& counts = m_result.counts;
         if (link.base >= 0) {
@@ -495,7 +502,7 @@ private:
             ++counts.deleted;
         } else {
             counts.moved += link.cat != *mineCat;
-            counts.changed += otherAddress || description != *mineDescription;
+            counts.changed += otherAddress || otherDescription;
         }
     }
 

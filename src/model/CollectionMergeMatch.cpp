@@ -58,6 +58,7 @@ Side Snapshot(const TTovTreeNodes& nodes)
     side.catMatch.assign(count, -1);
     side.linkMatch.assign(static_cast<std::size_t>(links), -1);
     side.sameAddress.assign(static_cast<std::size_t>(links), 0);
+    side.sameDescription.assign(static_cast<std::size_t>(links), 0);
     return side;
 }
 
@@ -247,12 +248,23 @@ private:
         return m_work.size() > before;
     }
 
-    // `sameBytes` tells that the two addresses are the very same bytes.
-    void pairLink(int sideLink, int baseLink, bool sameBytes)
+    // `sameBytes` tells that the two addresses are the very same bytes, `sameText` that the
+    // descriptions are (false when unknown).
+    void pairLink(int sideLink, int baseLink, bool sameBytes, bool sameText = false)
     {
         m_side.linkMatch[sideLink] = baseLink;
         m_side.sameAddress[sideLink] = sameBytes;
+        m_side.sameDescription[sideLink] = sameText;
         m_baseLink[baseLink] = sideLink;
+    }
+
+    // Whether the descriptions of two links are the very same bytes; a list may hold fewer
+    // descriptions than links, the others being empty.
+    static bool sameDescription(const TStringList& side, int sideAt, const TStringList& base, int baseAt)
+    {
+        const std::string_view a = sideAt < side.Count() ? side[sideAt] : std::string_view();
+        const std::string_view b = baseAt < base.Count() ? base[baseAt] : std::string_view();
+        return a == b;
     }
 
     void matchLinks()
@@ -269,15 +281,19 @@ private:
                 continue;
             const TStringList& sideList = m_side.node[c]->LinkAddresses();
             const TStringList& baseList = m_base.node[b]->LinkAddresses();
+            const TStringList& sideTexts = m_side.node[c]->LinkDescriptions();
+            const TStringList& baseTexts = m_base.node[b]->LinkDescriptions();
             // The front the two lists share pairs one to one: each of its links is the first
             // of its address on both sides.
             const int shorter = std::min(sideCount, baseCount);
             int front = 0;
             for (; front < shorter && sideList[front] == baseList[front]; ++front)
-                pairLink(sideFirst + front, baseFirst + front, true);
+                pairLink(sideFirst + front, baseFirst + front, true,
+                         sameDescription(sideTexts, front, baseTexts, front));
             if (front == sideCount || front == baseCount)
                 continue;
-            const CategoryLinks links{sideList, sideFirst, sideCount, baseList, baseFirst, baseCount};
+            const CategoryLinks links{sideList, sideTexts, sideFirst, sideCount,
+                                      baseList, baseTexts, baseFirst, baseCount};
             if (!pairByWalk(links, front))
                 pairByHash(links, front);
         }
@@ -302,8 +318,10 @@ private:
     struct CategoryLinks
     {
         const TStringList& side;
+        const TStringList& sideTexts;
         int sideFirst, sideCount;
         const TStringList& base;
+        const TStringList& baseTexts;
         int baseFirst, baseCount;
     };
 
@@ -353,7 +371,8 @@ private:
             if (mayEqualLoose(links.side[sideAt]))
                 return false;
         for (const auto& [sideAt, baseAt] : m_walked)
-            pairLink(links.sideFirst + sideAt, links.baseFirst + baseAt, true);
+            pairLink(links.sideFirst + sideAt, links.baseFirst + baseAt, true,
+                     sameDescription(links.sideTexts, sideAt, links.baseTexts, baseAt));
         for (const Loose& side : m_sideLeft)
             for (Loose& base : m_baseLeft)
                 if (base.at >= 0 && base.hash == side.hash && SameAddress(base.address, side.address)) {

@@ -26,8 +26,10 @@ struct Side
     // The base's category or link each one matches, -1 for none; for the base itself, its own.
     std::vector<int> catMatch;
     std::vector<int> linkMatch;
-    // For each link matched with the base's, whether its address is the very same bytes.
+    // For each link matched with the base's, whether its address is the very same bytes, and
+    // whether its description is known to be.
     std::vector<char> sameAddress;
+    std::vector<char> sameDescription;
 
     int Cats() const { return static_cast<int>(node.size()); }
     int Links() const { return static_cast<int>(linkCat.size()); }
