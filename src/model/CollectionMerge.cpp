@@ -691,7 +691,28 @@ template <typename Sink> void Merger::write(Sink& sink)
             ++linksIn[link.cat];
 
     OrderMerger catOrder(catIds);
-    OrderMerger linkOrder(static_cast<int>(m_links.size()));
+    // A category's links are ordered by numbers of their own, 0 up, so that the order's room
+    // is that of the largest category rather than of all links.
+    auto linkCount = [](const Side& side, int sideCat) {
+        return sideCat < 0 ? 0 : side.linkStart[sideCat + 1] - side.linkStart[sideCat];
+    };
+    int mostLinks = 0;
+    for (const Cat& cat : m_cats)
+        mostLinks = std::max(mostLinks, linkCount(m_base, cat.base) + linkCount(m_mine, cat.mine) +
+                                            linkCount(m_theirs, cat.theirs));
+    OrderMerger linkOrder(mostLinks);
+    std::vector<int> localLink(m_links.size(), -1), globalLink;
+    auto numberLocally = [&](std::vector<int> ids) {
+        for (int& id : ids) {
+            int& local = localLink[id];
+            if (local < 0) {
+                local = static_cast<int>(globalLink.size());
+                globalLink.push_back(id);
+            }
+            id = local;
+        }
+        return ids;
+    };
     std::vector<int> order;
     auto orderedKids = [&](int c) {
         const int slot = c < 0 ? catIds : c;
@@ -734,12 +755,20 @@ template <typename Sink> void Merger::write(Sink& sink)
         links.clear();
         if (linksIn[c] > 0) {
             auto isMember = [&](int x) { return m_links[x].keep && m_links[x].cat == c; };
-            linkOrder.Merge(linkIds(m_base, cat.base, baseNumbers), linkIds(m_mine, cat.mine, m_mineLink),
-                            linkIds(m_theirs, cat.theirs, m_theirsLink), isMember, links);
+            linkOrder.Merge(
+                numberLocally(linkIds(m_base, cat.base, baseNumbers)),
+                numberLocally(linkIds(m_mine, cat.mine, m_mineLink)),
+                numberLocally(linkIds(m_theirs, cat.theirs, m_theirsLink)),
+                [&](int local) { return isMember(globalLink[local]); }, links);
+            for (int& l : links)
+                l = globalLink[l];
             if (static_cast<int>(links.size()) < linksIn[c])
                 for (int l = 0; l < static_cast<int>(m_links.size()); ++l)
-                    if (isMember(l) && !linkOrder.Placed(l))
+                    if (isMember(l) && !(localLink[l] >= 0 && linkOrder.Placed(localLink[l])))
                         links.push_back(l);
+            for (const int id : globalLink)
+                localLink[id] = -1;
+            globalLink.clear();
         }
         const Parent node = sink.Category(top.node, cat.caption, cat.image, links.size());
         for (const int l : links) {
