@@ -3,8 +3,9 @@
 #include "model/CollectionMerge.h"
 
 #include "model/AddressIndex.h"
+#include "model/CollectionMergeOrder.h"
 #include "model/CollectionMergeSides.h"
-#include "model/CollectionRecordWriter.h"
+#include "model/CollectionMergeSinks.h"
 #include "model/TTovTreeNodes.h"
 #include "platform/Text.h"
 
@@ -57,120 +58,6 @@ bool sameId(int a, int b)
 {
     return a == b;
 }
-
-// Merges the order of one list of items (categories of a parent, links of a category), given
-// as numbers: the side that changed the order leads, the other side's items follow the same
-// neighbour as there.
-class OrderMerger
-{
-public:
-    explicit OrderMerger(int ids)
-        : m_head(ids), m_inBase(ids + 1, 0), m_inMine(ids + 1, 0), m_inTheirs(ids + 1, 0),
-          m_placed(ids + 1, 0), m_nextStamp(ids + 1, 0), m_leadStamp(ids + 1, 0), m_next(ids + 1, -1),
-          m_leadAt(ids + 1, 0)
-    {
-    }
-
-    template <typename IsMember>
-    void Merge(const std::vector<int>& base, const std::vector<int>& mine, const std::vector<int>& theirs,
-               IsMember isMember, std::vector<int>& out)
-    {
-        out.clear();
-        ++m_stamp;
-        for (const int x : base)
-            m_inBase[x] = m_stamp;
-        for (const int x : mine)
-            m_inMine[x] = m_stamp;
-        for (const int x : theirs)
-            m_inTheirs[x] = m_stamp;
-        const bool mineReordered = reordered(base, mine, m_inMine);
-        const bool theirsReordered = reordered(base, theirs, m_inTheirs);
-        const bool mineLeads = mineReordered || !theirsReordered;
-        const std::vector<int>& lead = mineLeads ? mine : theirs;
-        const std::vector<int>& other = mineLeads ? theirs : mine;
-
-        std::vector<int>& placed = m_lead;
-        placed.clear();
-        m_leadStamp[m_head] = 0;
-        setNext(m_head, -1);
-        for (const int x : lead)
-            if (isMember(x)) {
-                m_placed[x] = m_stamp;
-                m_leadAt[x] = static_cast<int>(placed.size());
-                m_leadStamp[x] = m_stamp;
-                setNext(x, -1);
-                placed.push_back(x);
-            }
-        follow(other, isMember);
-        follow(base, isMember);
-
-        auto emitChain = [&](int from) {
-            for (int x = next(from); x >= 0; x = next(x))
-                out.push_back(x);
-        };
-        emitChain(m_head);
-        for (const int x : placed) {
-            out.push_back(x);
-            emitChain(x);
-        }
-    }
-
-    bool Placed(int x) const { return m_placed[x] == m_stamp; }
-
-private:
-    // Whether the items that `side` shares with the base stand in another order there.
-    bool reordered(const std::vector<int>& base, const std::vector<int>& side,
-                   const std::vector<unsigned>& inSide)
-    {
-        std::size_t b = 0;
-        for (const int x : side) {
-            if (m_inBase[x] != m_stamp)
-                continue;
-            while (b < base.size() && inSide[base[b]] != m_stamp)
-                ++b;
-            if (b == base.size() || base[b] != x)
-                return true;
-            ++b;
-        }
-        return false;
-    }
-
-    // Puts the items of `list` not placed yet after their neighbour there: after the lead's own
-    // additions that follow that neighbour, so each side's new items stay together, mine's first.
-    template <typename IsMember> void follow(const std::vector<int>& list, IsMember& isMember)
-    {
-        int anchor = m_head;
-        for (const int x : list) {
-            if (m_placed[x] == m_stamp) {
-                anchor = x;
-            } else if (isMember(x)) {
-                if (anchor == m_head || m_leadStamp[anchor] == m_stamp) {
-                    std::size_t at = anchor == m_head ? 0 : static_cast<std::size_t>(m_leadAt[anchor]) + 1;
-                    while (at < m_lead.size() && m_inBase[m_lead[at]] != m_stamp && next(anchor) < 0)
-                        anchor = m_lead[at++];
-                }
-                m_placed[x] = m_stamp;
-                setNext(x, next(anchor));
-                setNext(anchor, x);
-                anchor = x;
-            }
-        }
-    }
-
-    int next(int x) const { return m_nextStamp[x] == m_stamp ? m_next[x] : -1; }
-    void setNext(int x, int to)
-    {
-        m_nextStamp[x] = m_stamp;
-        m_next[x] = to;
-    }
-
-    int m_head;
-    unsigned m_stamp = 0;
-    std::vector<unsigned> m_inBase, m_inMine, m_inTheirs, m_placed, m_nextStamp, m_leadStamp;
-    std::vector<int> m_next;
-    std::vector<int> m_leadAt;
-    std::vector<int> m_lead;
-};
 
 class Merger
 {
@@ -781,70 +668,15 @@ template <typename Sink> void Merger::write(Sink& sink)
     }
 }
 
-// Builds the merged collection's nodes.
-class TreeSink
-{
-public:
-    explicit TreeSink(TTovTreeNodes& out) : m_out(out)
-    {
-        m_out.Clear();
-        m_out.BeginUpdate();
-    }
-    ~TreeSink() { m_out.EndUpdate(); }
-    TreeSink(const TreeSink&) = delete;
-    TreeSink& operator=(const TreeSink&) = delete;
-
-    TTovTreeNode* Category(TTovTreeNode* parent, std::string_view caption, std::string_view image,
-                           std::size_t links)
-    {
-        TTovTreeNode* node = m_out.AddChild(parent, std::string(caption));
-        if (!image.empty())
-            node->SetImageName(std::string(image));
-        node->LinkAddresses().Reserve(static_cast<int>(links));
-        node->LinkDescriptions().Reserve(static_cast<int>(links));
-        return node;
-    }
-    void Link(TTovTreeNode* category, std::string_view address, std::string_view description)
-    {
-        category->LinkAddresses().Add(address);
-        category->LinkDescriptions().Add(description);
-    }
-    void Children(TTovTreeNode*, std::size_t) {}
-
-private:
-    TTovTreeNodes& m_out;
-};
-
-// Writes the merged collection as a collection file.
-class FileSink
-{
-public:
-    explicit FileSink(std::ostream& out) : m_writer(out) {}
-
-    std::nullptr_t Category(std::nullptr_t, std::string_view caption, std::string_view image,
-                            std::size_t links)
-    {
-        m_writer.WriteCategory(caption, image, links);
-        return nullptr;
-    }
-    void Link(std::nullptr_t, std::string_view address, std::string_view description)
-    {
-        m_writer.WriteLink(address, description);
-    }
-    void Children(std::nullptr_t, std::size_t children) { m_writer.WriteChildCount(children); }
-    void Finish() { m_writer.Flush(); }
-
-private:
-    CollectionRecordWriter m_writer;
-};
-
 } // namespace
 
 MergeResult MergeCollections(const TTovTreeNodes& base, const TTovTreeNodes& mine,
                              const TTovTreeNodes& theirs, TTovTreeNodes& out)
 {
     TreeSink sink(out);
-    return Merger(base, mine, theirs).Run(sink);
+    MergeResult result = Merger(base, mine, theirs).Run(sink);
+    sink.Finish();
+    return result;
 }
 
 MergeResult MergeCollectionsToStream(const TTovTreeNodes& base, const TTovTreeNodes& mine,
@@ -854,36 +686,4 @@ MergeResult MergeCollectionsToStream(const TTovTreeNodes& base, const TTovTreeNo
     MergeResult result = Merger(base, mine, theirs).Run(sink);
     sink.Finish();
     return result;
-}
-
-std::string MergeConflictPath(const MergeConflict& conflict)
-{
-    std::string path;
-    for (const std::string& caption : conflict.path) {
-        if (!path.empty())
-            path += '\\';
-        path += platform::ToUtf8(caption);
-    }
-    return path;
-}
-
-const char* MergeConflictKindName(MergeConflictKind kind)
-{
-    switch (kind) {
-    case MergeConflictKind::DeletedAndEdited:
-        return "deleted-and-edited";
-    case MergeConflictKind::BothDescriptions:
-        return "both-descriptions";
-    case MergeConflictKind::CategoryDeletedAndChanged:
-        return "category-deleted-and-changed";
-    case MergeConflictKind::AddedIntoDeleted:
-        return "added-into-deleted";
-    case MergeConflictKind::MovedBoth:
-        return "moved-both";
-    case MergeConflictKind::RenamedBoth:
-        return "renamed-both";
-    case MergeConflictKind::IconBoth:
-        return "icon-both";
-    }
-    return "conflict";
 }
