@@ -7,20 +7,11 @@
 
 #include <sstream>
 
+using merge_outline::ConflictLines;
 using merge_outline::Parse;
 using merge_outline::Print;
 
 namespace {
-
-std::vector<std::string> conflictLines(const MergeResult& result)
-{
-    std::vector<std::string> lines;
-    for (const MergeConflict& conflict : result.conflicts)
-        lines.push_back(std::string(MergeConflictKindName(conflict.kind)) + " " +
-                        MergeConflictPath(conflict) +
-                        (conflict.address.empty() ? "" : " " + conflict.address));
-    return lines;
-}
 
 std::string countLine(const MergeCounts& c)
 {
@@ -39,7 +30,7 @@ void expectSameWritten(const TTovTreeNodes& base, const TTovTreeNodes& mine, con
     const MergeResult streamed = MergeCollectionsToStream(base, mine, theirs, written);
     EXPECT_EQ(written.str(), merge_random::Bytes(merged));
     EXPECT_EQ(countLine(streamed.counts), countLine(built.counts));
-    EXPECT_EQ(conflictLines(streamed), conflictLines(built));
+    EXPECT_EQ(ConflictLines(streamed), ConflictLines(built));
 }
 
 struct PairingCase
@@ -96,7 +87,7 @@ TEST(CollectionMergePairing, EqualAddressesPairInTurnWhereACategoryChangedInItsM
         Parse(theirs, row.theirs);
         const MergeResult result = MergeCollections(base, mine, theirs, out);
         EXPECT_EQ(Print(out), row.expected);
-        EXPECT_EQ(conflictLines(result), row.conflicts);
+        EXPECT_EQ(ConflictLines(result), row.conflicts);
         expectSameWritten(base, mine, theirs);
     }
 }
