@@ -1,6 +1,9 @@
 // plvtool merge of three versions of a large collection, each side with about 1% of its links
 // edited, beside plvtool check of the same three files: the merge should cost at most twice
-// the three checks (BM_MergeOverCheck gives the ratio), and 1,000,000 links take under 3 s.
+// the three checks (BM_MergeOverCheck gives the ratio, BM_MergeOverCheckProcesses the same for
+// plvtool run as a process of its own each time), and 1,000,000 links take under 3 s.
+#include "ProcessRun.h"
+
 #include "model/CollectionFile.h"
 #include "model/TTovTreeNodes.h"
 #include "tools/PlvTool.h"
@@ -90,7 +93,7 @@ const Versions& versions(int links)
     return made.emplace(links, v).first->second;
 }
 
-int run(const std::vector<std::string>& arguments)
+int runInProcess(const std::vector<std::string>& arguments)
 {
     std::ostringstream out, err;
     return RunPlvTool(arguments, out, err, false);
@@ -101,14 +104,14 @@ void BM_CheckThree(benchmark::State& state)
     const Versions& v = versions(static_cast<int>(state.range(0)));
     for (auto _ : state)
         for (const std::string* f : {&v.base, &v.mine, &v.theirs})
-            benchmark::DoNotOptimize(run({"check", *f}));
+            benchmark::DoNotOptimize(runInProcess({"check", *f}));
 }
 
 void BM_Merge(benchmark::State& state)
 {
     const Versions& v = versions(static_cast<int>(state.range(0)));
     for (auto _ : state)
-        benchmark::DoNotOptimize(run({"merge", v.base, v.mine, v.theirs, "-o", v.out}));
+        benchmark::DoNotOptimize(runInProcess({"merge", v.base, v.mine, v.theirs, "-o", v.out}));
 }
 
 // The goal itself: the merge's processor time over that of the three checks, both measured in
@@ -120,18 +123,44 @@ void BM_MergeOverCheck(benchmark::State& state)
     for (auto _ : state) {
         std::clock_t start = std::clock();
         for (const std::string* f : {&v.base, &v.mine, &v.theirs})
-            benchmark::DoNotOptimize(run({"check", *f}));
+            benchmark::DoNotOptimize(runInProcess({"check", *f}));
         check += static_cast<double>(std::clock() - start);
         start = std::clock();
-        benchmark::DoNotOptimize(run({"merge", v.base, v.mine, v.theirs, "-o", v.out}));
+        benchmark::DoNotOptimize(runInProcess({"merge", v.base, v.mine, v.theirs, "-o", v.out}));
         merge += static_cast<double>(std::clock() - start);
     }
     state.counters["merge/check"] = check > 0 ? merge / check : 0;
     state.counters["merge_ms"] = merge * 1000 / CLOCKS_PER_SEC / static_cast<double>(state.iterations());
 }
 
+// The same as whole processes, as a person or git runs them: each run starts with nothing
+// read and nothing held.
+void BM_MergeOverCheckProcesses(benchmark::State& state)
+{
+    const std::string plvtool = std::string(PELVOR_PROGRAM_DIR) + "/plvtool";
+    const Versions& v = versions(static_cast<int>(state.range(0)));
+    Run check, merge;
+    for (auto _ : state) {
+        for (const std::string* f : {&v.base, &v.mine, &v.theirs}) {
+            const Run c = run({plvtool, "check", *f});
+            check.seconds += c.seconds;
+            check.processor += c.processor;
+        }
+        const Run m = run({plvtool, "merge", v.base, v.mine, v.theirs, "-o", v.out});
+        merge.seconds += m.seconds;
+        merge.processor += m.processor;
+        state.SetIterationTime(m.seconds);
+    }
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["merge/check"] = merge.processor / check.processor;
+    state.counters["merge/check_wall"] = merge.seconds / check.seconds;
+    state.counters["merge_cpu_ms"] = 1000 * merge.processor / n;
+    state.counters["check3_cpu_ms"] = 1000 * check.processor / n;
+}
+
 } // namespace
 
+BENCHMARK(BM_MergeOverCheckProcesses)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_MergeOverCheck)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CheckThree)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Merge)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseRealTime();

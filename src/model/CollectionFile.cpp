@@ -168,6 +168,11 @@ std::string SaveToFileWithBackup(const TTovTreeNodes& nodes, const std::string& 
     return save([&nodes](std::ostream& out) { SaveToStream(nodes, out); }, fileName, true);
 }
 
+void SaveWrittenToFile(const std::function<void(std::ostream&)>& write, const std::string& fileName)
+{
+    save(write, fileName, false);
+}
+
 std::string SaveBytesWithBackup(const std::string& bytes, const std::string& fileName)
 {
     return save(

@@ -6,6 +6,7 @@
 #include "platform/FileSystem.h"
 
 #include <cstddef>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -74,3 +75,6 @@ std::string SaveToFileWithBackup(const TTovTreeNodes& nodes, const std::string& 
 // The same for a collection already written to memory (SaveToStream's bytes).
 std::string SaveBytesWithBackup(const std::string& bytes, const std::string& fileName);
 void SaveToStream(const TTovTreeNodes& nodes, std::ostream& out);
+// Writes the file as SaveToFile does, its content written to the stream by `write` (which
+// raises EWriteError when it cannot go on), for a collection written without building it.
+void SaveWrittenToFile(const std::function<void(std::ostream&)>& write, const std::string& fileName);

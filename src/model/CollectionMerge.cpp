@@ -3,7 +3,9 @@
 #include "model/CollectionMerge.h"
 
 #include "model/AddressIndex.h"
+#include "model/CollectionMergeOrder.h"
 #include "model/CollectionMergeSides.h"
+#include "model/CollectionMergeSinks.h"
 #include "model/TTovTreeNodes.h"
 #include "platform/Text.h"
 
@@ -57,120 +59,6 @@ bool sameId(int a, int b)
     return a == b;
 }
 
-// Merges the order of one list of items (categories of a parent, links of a category), given
-// as numbers: the side that changed the order leads, the other side's items follow the same
-// neighbour as there.
-class OrderMerger
-{
-public:
-    explicit OrderMerger(int ids)
-        : m_head(ids), m_inBase(ids + 1, 0), m_inMine(ids + 1, 0), m_inTheirs(ids + 1, 0),
-          m_placed(ids + 1, 0), m_nextStamp(ids + 1, 0), m_leadStamp(ids + 1, 0), m_next(ids + 1, -1),
-          m_leadAt(ids + 1, 0)
-    {
-    }
-
-    template <typename IsMember>
-    void Merge(const std::vector<int>& base, const std::vector<int>& mine, const std::vector<int>& theirs,
-               IsMember isMember, std::vector<int>& out)
-    {
-        out.clear();
-        ++m_stamp;
-        for (const int x : base)
-            m_inBase[x] = m_stamp;
-        for (const int x : mine)
-            m_inMine[x] = m_stamp;
-        for (const int x : theirs)
-            m_inTheirs[x] = m_stamp;
-        const bool mineReordered = reordered(base, mine, m_inMine);
-        const bool theirsReordered = reordered(base, theirs, m_inTheirs);
-        const bool mineLeads = mineReordered || !theirsReordered;
-        const std::vector<int>& lead = mineLeads ? mine : theirs;
-        const std::vector<int>& other = mineLeads ? theirs : mine;
-
-        std::vector<int>& placed = m_lead;
-        placed.clear();
-        m_leadStamp[m_head] = 0;
-        setNext(m_head, -1);
-        for (const int x : lead)
-            if (isMember(x)) {
-                m_placed[x] = m_stamp;
-                m_leadAt[x] = static_cast<int>(placed.size());
-                m_leadStamp[x] = m_stamp;
-                setNext(x, -1);
-                placed.push_back(x);
-            }
-        follow(other, isMember);
-        follow(base, isMember);
-
-        auto emitChain = [&](int from) {
-            for (int x = next(from); x >= 0; x = next(x))
-                out.push_back(x);
-        };
-        emitChain(m_head);
-        for (const int x : placed) {
-            out.push_back(x);
-            emitChain(x);
-        }
-    }
-
-    bool Placed(int x) const { return m_placed[x] == m_stamp; }
-
-private:
-    // Whether the items that `side` shares with the base stand in another order there.
-    bool reordered(const std::vector<int>& base, const std::vector<int>& side,
-                   const std::vector<unsigned>& inSide)
-    {
-        std::size_t b = 0;
-        for (const int x : side) {
-            if (m_inBase[x] != m_stamp)
-                continue;
-            while (b < base.size() && inSide[base[b]] != m_stamp)
-                ++b;
-            if (b == base.size() || base[b] != x)
-                return true;
-            ++b;
-        }
-        return false;
-    }
-
-    // Puts the items of `list` not placed yet after their neighbour there: after the lead's own
-    // additions that follow that neighbour, so each side's new items stay together, mine's first.
-    template <typename IsMember> void follow(const std::vector<int>& list, IsMember& isMember)
-    {
-        int anchor = m_head;
-        for (const int x : list) {
-            if (m_placed[x] == m_stamp) {
-                anchor = x;
-            } else if (isMember(x)) {
-                if (anchor == m_head || m_leadStamp[anchor] == m_stamp) {
-                    std::size_t at = anchor == m_head ? 0 : static_cast<std::size_t>(m_leadAt[anchor]) + 1;
-                    while (at < m_lead.size() && m_inBase[m_lead[at]] != m_stamp && next(anchor) < 0)
-                        anchor = m_lead[at++];
-                }
-                m_placed[x] = m_stamp;
-                setNext(x, next(anchor));
-                setNext(anchor, x);
-                anchor = x;
-            }
-        }
-    }
-
-    int next(int x) const { return m_nextStamp[x] == m_stamp ? m_next[x] : -1; }
-    void setNext(int x, int to)
-    {
-        m_nextStamp[x] = m_stamp;
-        m_next[x] = to;
-    }
-
-    int m_head;
-    unsigned m_stamp = 0;
-    std::vector<unsigned> m_inBase, m_inMine, m_inTheirs, m_placed, m_nextStamp, m_leadStamp;
-    std::vector<int> m_next;
-    std::vector<int> m_leadAt;
-    std::vector<int> m_lead;
-};
-
 class Merger
 {
 public:
@@ -179,7 +67,9 @@ public:
     {
     }
 
-    MergeResult Run(TTovTreeNodes& out)
+    // Decides every category and link, gives them to `sink` in tree order (see write), and
+    // returns what the merge did.
+    template <typename Sink> MergeResult Run(Sink& sink)
     {
         for (int c = 0; c < m_base.Cats(); ++c)
             m_base.catMatch[c] = c;
@@ -194,7 +84,7 @@ public:
         keepWhatHoldsSomething();
         reachEveryKeptCategory();
         count();
-        write(out);
+        write(sink);
         for (const auto& [kind, cat, address] : m_conflicts)
             m_result.conflicts.push_back({kind, pathOf(cat), std::string(address)});
         return std::move(m_result);
@@ -216,7 +106,9 @@ private:
         Link(int b, int m, int t) : base(b), mine(m), theirs(t) {}
         int base = -1, mine = -1, theirs = -1;
         int cat = -1;
-        std::string_view address, description;
+        // The side whose address and description the link takes; a description that joins
+        // both sides' texts is Take::Conflict, its text in m_joined.
+        Take address = Take::Base, description = Take::Base;
         bool keep = false;
     };
     struct Pending
@@ -358,9 +250,12 @@ private:
 
     void numberLinks()
     {
-        m_links.resize(static_cast<std::size_t>(m_base.Links()));
+        const auto unmatched = [](const Side& side) {
+            return static_cast<std::size_t>(std::count(side.linkMatch.begin(), side.linkMatch.end(), -1));
+        };
+        m_links.reserve(static_cast<std::size_t>(m_base.Links()) + unmatched(m_mine) + unmatched(m_theirs));
         for (int l = 0; l < m_base.Links(); ++l)
-            m_links[l] = Link(l, m_baseLinkMine[l], m_baseLinkTheirs[l]);
+            m_links.emplace_back(l, m_baseLinkMine[l], m_baseLinkTheirs[l]);
         m_mineLink.resize(static_cast<std::size_t>(m_mine.Links()));
         m_theirsLink.resize(static_cast<std::size_t>(m_theirs.Links()));
         std::unordered_map<std::uint64_t, std::vector<int>> newOnMine;
@@ -406,54 +301,95 @@ private:
 
     void decideLinks()
     {
+        LinkCursor cursors[3] = {LinkCursor(m_base), LinkCursor(m_mine), LinkCursor(m_theirs)};
+        const std::vector<int>* catNumbers[3] = {nullptr, &m_mineCat, &m_theirsCat};
         for (int id = 0; id < static_cast<int>(m_links.size()); ++id) {
             Link& link = m_links[id];
-            auto of = [](const Side& side, int l, auto get) {
-                return l < 0 ? std::optional<decltype(get(side, l))>() : get(side, l);
-            };
-            auto address = [](const Side& s, int l) { return s.Address(l); };
-            auto description = [](const Side& s, int l) { return s.Description(l); };
-            auto category = [this](const Side& s, int l) {
-                const int c = s.linkCat[l];
-                return &s == &m_base ? c : &s == &m_mine ? m_mineCat[c] : m_theirsCat[c];
-            };
-            const std::optional<std::string_view> addresses[3] = {of(m_base, link.base, address),
-                                                                  of(m_mine, link.mine, address),
-                                                                  of(m_theirs, link.theirs, address)};
-            const std::optional<std::string_view> descriptions[3] = {of(m_base, link.base, description),
-                                                                     of(m_mine, link.mine, description),
-                                                                     of(m_theirs, link.theirs, description)};
-            const std::optional<int> cats[3] = {of(m_base, link.base, category),
-                                                of(m_mine, link.mine, category),
-                                                of(m_theirs, link.theirs, category)};
-            const Take takeAddress = decide(addresses[0], addresses[1], addresses[2], sameBytes);
-            Take takeDescription = decide(descriptions[0], descriptions[1], descriptions[2], SameShownText);
-            const Take takeCat = decide(cats[0], cats[1], cats[2], sameId);
-            link.address = taken(takeAddress == Take::Conflict ? Take::Mine : takeAddress, addresses[0],
-                                 addresses[1], addresses[2]);
-            link.cat = taken(takeCat == Take::Conflict ? Take::Mine : takeCat, cats[0], cats[1], cats[2]);
-            if (takeDescription == Take::Conflict)
-                takeDescription = joinDescriptions(*descriptions[1], *descriptions[2], link.description);
-            if (takeDescription != Take::Conflict) {
-                link.description = taken(takeDescription, descriptions[0], descriptions[1], descriptions[2]);
+            const int on[3] = {link.base, link.mine, link.theirs};
+            // Most links were paired by the very same address bytes, and most of those kept
+            // their description byte for byte: such texts need not be read to be compared, only
+            // whether each side holds the link.
+            const bool sameAddresses = link.base >= 0 && (link.mine < 0 || m_mine.sameAddress[link.mine]) &&
+                                       (link.theirs < 0 || m_theirs.sameAddress[link.theirs]);
+            const bool sameDescriptions = sameAddresses &&
+                                          (link.mine < 0 || m_mine.sameDescription[link.mine]) &&
+                                          (link.theirs < 0 || m_theirs.sameDescription[link.theirs]);
+            std::optional<std::string_view> addresses[3], descriptions[3];
+            std::optional<int> held[3], cats[3];
+            for (int side = 0; side < 3; ++side) {
+                const int l = on[side];
+                if (l < 0)
+                    continue;
+                LinkCursor& cursor = cursors[side];
+                held[side] = 0;
+                if (!sameAddresses)
+                    addresses[side] = cursor.Address(l);
+                if (!sameDescriptions)
+                    descriptions[side] = cursor.Description(l);
+                const int c = cursor.Cat(l);
+                cats[side] = side == 0 ? c : (*catNumbers[side])[c];
             }
+            const Take takeAddress = sameAddresses
+                                         ? decide(held[0], held[1], held[2], sameId)
+                                         : decide(addresses[0], addresses[1], addresses[2], sameBytes);
+            Take takeDescription =
+                sameDescriptions ? decide(held[0], held[1], held[2], sameId)
+                                 : decide(descriptions[0], descriptions[1], descriptions[2], SameShownText);
+            const Take takeCat = decide(cats[0], cats[1], cats[2], sameId);
+            link.address = takeAddress == Take::Conflict ? Take::Mine : takeAddress;
+            const auto address = [&] {
+                return sameAddresses ? cursors[0].Address(link.base)
+                                     : taken(link.address, addresses[0], addresses[1], addresses[2]);
+            };
+            link.cat = taken(takeCat == Take::Conflict ? Take::Mine : takeCat, cats[0], cats[1], cats[2]);
+            std::string_view description;
+            if (takeDescription == Take::Conflict)
+                takeDescription = joinDescriptions(*descriptions[1], *descriptions[2], description);
+            link.description = takeDescription;
+            if (takeDescription == Take::Conflict)
+                m_joined.emplace(id, description);
+            else if (!sameDescriptions)
+                description = taken(takeDescription, descriptions[0], descriptions[1], descriptions[2]);
 
             if (link.base < 0 || (link.mine >= 0 && link.theirs >= 0)) {
                 link.keep = true;
             } else if (link.mine >= 0 || link.theirs >= 0) {
                 // Deleted on one side: kept when the other side edited it.
                 const int side = link.mine >= 0 ? 1 : 2;
-                link.keep = *addresses[side] != *addresses[0] || *cats[side] != *cats[0] ||
-                            !SameShownText(*descriptions[side], *descriptions[0]);
+                link.keep = (!sameAddresses && *addresses[side] != *addresses[0]) ||
+                            *cats[side] != *cats[0] ||
+                            (!sameDescriptions && !SameShownText(*descriptions[side], *descriptions[0]));
                 if (link.keep)
-                    m_conflicts.push_back({MergeConflictKind::DeletedAndEdited, link.cat, link.address});
+                    m_conflicts.push_back({MergeConflictKind::DeletedAndEdited, link.cat, address()});
             }
+            countLink(link, cats[1], !sameAddresses && link.mine >= 0 && address() != *addresses[1],
+                      !sameDescriptions && link.mine >= 0 && description != *descriptions[1]);
             if (!link.keep)
                 continue;
             if (takeDescription == Take::Conflict)
-                m_conflicts.push_back({MergeConflictKind::BothDescriptions, link.cat, link.address});
+                m_conflicts.push_back({MergeConflictKind::BothDescriptions, link.cat, address()});
             if (takeCat == Take::Conflict)
-                m_conflicts.push_back({MergeConflictKind::MovedBoth, link.cat, link.address});
+                m_conflicts.push_back({MergeConflictKind::MovedBoth, link.cat, address()});
+        }
+    }
+
+    // Counts the decided link, given mine's category (merged) of it, and whether its address and
+    // description are others than mine's.
+    void countLink(const Link& link, const std::optional<int>& mineCat, bool otherAddress,
+                   bool otherDescription)
+    {
+        MergeCounts& counts = m_result.counts;
+        if (link.base >= 0) {
+            ++counts.baseLinks;
+            counts.baseLinksDeleted += !link.keep;
+        }
+        if (link.mine < 0) {
+            counts.added += link.keep;
+        } else if (!link.keep) {
+            ++counts.deleted;
+        } else {
+            counts.moved += link.cat != *mineCat;
+            counts.changed += otherAddress || otherDescription;
         }
     }
 
@@ -562,24 +498,27 @@ private:
                 counts.changed += cat.caption != node->Text() || cat.image != node->ImageName();
             }
         }
-        for (const Link& link : m_links) {
-            if (link.base >= 0) {
-                ++counts.baseLinks;
-                counts.baseLinksDeleted += !link.keep;
-            }
-            if (link.mine < 0) {
-                counts.added += link.keep;
-            } else if (!link.keep) {
-                ++counts.deleted;
-            } else {
-                counts.moved += link.cat != m_mineCat[m_mine.linkCat[link.mine]];
-                counts.changed += link.address != m_mine.Address(link.mine) ||
-                                  link.description != m_mine.Description(link.mine);
-            }
-        }
+        // The links are counted as they are decided.
     }
 
-    void write(TTovTreeNodes& out);
+    template <typename Sink> void write(Sink& sink);
+
+    // The link's address and description as decided.
+    std::pair<std::string_view, std::string_view> textsOf(int id, LinkCursor (&cursors)[3]) const
+    {
+        const Link& link = m_links[id];
+        auto sideOf = [&](Take take) {
+            return take == Take::Base   ? std::make_pair(0, link.base)
+                   : take == Take::Mine ? std::make_pair(1, link.mine)
+                                        : std::make_pair(2, link.theirs);
+        };
+        const auto [addressSide, addressLink] = sideOf(link.address);
+        const std::string_view address = cursors[addressSide].Address(addressLink);
+        if (link.description == Take::Conflict)
+            return {address, m_joined.at(id)};
+        const auto [descriptionSide, descriptionLink] = sideOf(link.description);
+        return {address, cursors[descriptionSide].Description(descriptionLink)};
+    }
     std::vector<std::string> pathOf(int cat) const;
 
     Side m_base, m_mine, m_theirs;
@@ -588,6 +527,7 @@ private:
     std::vector<Cat> m_cats;
     std::vector<Link> m_links;
     std::deque<std::string> m_texts;
+    std::unordered_map<int, std::string_view> m_joined;
     std::vector<Pending> m_conflicts;
     MergeResult m_result;
 };
@@ -600,7 +540,11 @@ std::vector<std::string> Merger::pathOf(int cat) const
     return {path.rbegin(), path.rend()};
 }
 
-void Merger::write(TTovTreeNodes& out)
+// The merged categories in tree order, each given to the sink as sink.Category(parent, caption,
+// image name, number of links), which returns what its links and children take as their parent,
+// then sink.Link(category, address, description) for each of its links in order, then
+// sink.Children(category, number of children).
+template <typename Sink> void Merger::write(Sink& sink)
 {
     const int catIds = static_cast<int>(m_cats.size());
     // Each side's list of a merged category's children or links, in merged numbers.
@@ -634,7 +578,28 @@ void Merger::write(TTovTreeNodes& out)
             ++linksIn[link.cat];
 
     OrderMerger catOrder(catIds);
-    OrderMerger linkOrder(static_cast<int>(m_links.size()));
+    // A category's links are ordered by numbers of their own, 0 up, so that the order's room
+    // is that of the largest category rather than of all links.
+    auto linkCount = [](const Side& side, int sideCat) {
+        return sideCat < 0 ? 0 : side.linkStart[sideCat + 1] - side.linkStart[sideCat];
+    };
+    int mostLinks = 0;
+    for (const Cat& cat : m_cats)
+        mostLinks = std::max(mostLinks, linkCount(m_base, cat.base) + linkCount(m_mine, cat.mine) +
+                                            linkCount(m_theirs, cat.theirs));
+    OrderMerger linkOrder(mostLinks);
+    std::vector<int> localLink(m_links.size(), -1), globalLink;
+    auto numberLocally = [&](std::vector<int> ids) {
+        for (int& id : ids) {
+            int& local = localLink[id];
+            if (local < 0) {
+                local = static_cast<int>(globalLink.size());
+                globalLink.push_back(id);
+            }
+            id = local;
+        }
+        return ids;
+    };
     std::vector<int> order;
     auto orderedKids = [&](int c) {
         const int slot = c < 0 ? catIds : c;
@@ -655,17 +620,17 @@ void Merger::write(TTovTreeNodes& out)
         return order;
     };
 
-    out.Clear();
-    out.BeginUpdate();
+    using Parent = decltype(sink.Category(nullptr, {}, {}, std::size_t{}));
     struct Open
     {
-        TTovTreeNode* node;
+        Parent node;
         std::vector<int> kids;
         std::size_t next = 0;
     };
     std::vector<Open> stack;
     stack.push_back({nullptr, orderedKids(-1)});
     std::vector<int> links;
+    LinkCursor cursors[3] = {LinkCursor(m_base), LinkCursor(m_mine), LinkCursor(m_theirs)};
     while (!stack.empty()) {
         Open& top = stack.back();
         if (top.next == top.kids.size()) {
@@ -674,35 +639,33 @@ void Merger::write(TTovTreeNodes& out)
         }
         const int c = top.kids[top.next++];
         const Cat& cat = m_cats[c];
-        TTovTreeNode* node = out.AddChild(top.node, std::string(cat.caption));
-        if (!cat.image.empty())
-            node->SetImageName(std::string(cat.image));
+        links.clear();
         if (linksIn[c] > 0) {
             auto isMember = [&](int x) { return m_links[x].keep && m_links[x].cat == c; };
-            linkOrder.Merge(linkIds(m_base, cat.base, baseNumbers), linkIds(m_mine, cat.mine, m_mineLink),
-                            linkIds(m_theirs, cat.theirs, m_theirsLink), isMember, links);
+            linkOrder.Merge(
+                numberLocally(linkIds(m_base, cat.base, baseNumbers)),
+                numberLocally(linkIds(m_mine, cat.mine, m_mineLink)),
+                numberLocally(linkIds(m_theirs, cat.theirs, m_theirsLink)),
+                [&](int local) { return isMember(globalLink[local]); }, links);
+            for (int& l : links)
+                l = globalLink[l];
             if (static_cast<int>(links.size()) < linksIn[c])
                 for (int l = 0; l < static_cast<int>(m_links.size()); ++l)
-                    if (isMember(l) && !linkOrder.Placed(l))
+                    if (isMember(l) && !(localLink[l] >= 0 && linkOrder.Placed(localLink[l])))
                         links.push_back(l);
-            TStringList& addresses = node->LinkAddresses();
-            TStringList& descriptions = node->LinkDescriptions();
-            std::uint64_t addressBytes = 0, descriptionBytes = 0;
-            for (const int l : links) {
-                addressBytes += m_links[l].address.size();
-                descriptionBytes += m_links[l].description.size();
-            }
-            addresses.Reserve(static_cast<int>(links.size()), addressBytes);
-            descriptions.Reserve(static_cast<int>(links.size()), descriptionBytes);
-            for (const int l : links) {
-                addresses.Add(m_links[l].address);
-                descriptions.Add(m_links[l].description);
-            }
+            for (const int id : globalLink)
+                localLink[id] = -1;
+            globalLink.clear();
         }
+        const Parent node = sink.Category(top.node, cat.caption, cat.image, links.size());
+        for (const int l : links) {
+            const auto [address, description] = textsOf(l, cursors);
+            sink.Link(node, address, description);
+        }
+        sink.Children(node, kids[c].size());
         if (!kids[c].empty())
             stack.push_back({node, orderedKids(c)});
     }
-    out.EndUpdate();
 }
 
 } // namespace
@@ -710,37 +673,17 @@ void Merger::write(TTovTreeNodes& out)
 MergeResult MergeCollections(const TTovTreeNodes& base, const TTovTreeNodes& mine,
                              const TTovTreeNodes& theirs, TTovTreeNodes& out)
 {
-    return Merger(base, mine, theirs).Run(out);
+    TreeSink sink(out);
+    MergeResult result = Merger(base, mine, theirs).Run(sink);
+    sink.Finish();
+    return result;
 }
 
-std::string MergeConflictPath(const MergeConflict& conflict)
+MergeResult MergeCollectionsToStream(const TTovTreeNodes& base, const TTovTreeNodes& mine,
+                                     const TTovTreeNodes& theirs, std::ostream& out)
 {
-    std::string path;
-    for (const std::string& caption : conflict.path) {
-        if (!path.empty())
-            path += '\\';
-        path += platform::ToUtf8(caption);
-    }
-    return path;
-}
-
-const char* MergeConflictKindName(MergeConflictKind kind)
-{
-    switch (kind) {
-    case MergeConflictKind::DeletedAndEdited:
-        return "deleted-and-edited";
-    case MergeConflictKind::BothDescriptions:
-        return "both-descriptions";
-    case MergeConflictKind::CategoryDeletedAndChanged:
-        return "category-deleted-and-changed";
-    case MergeConflictKind::AddedIntoDeleted:
-        return "added-into-deleted";
-    case MergeConflictKind::MovedBoth:
-        return "moved-both";
-    case MergeConflictKind::RenamedBoth:
-        return "renamed-both";
-    case MergeConflictKind::IconBoth:
-        return "icon-both";
-    }
-    return "conflict";
+    FileSink sink(out);
+    MergeResult result = Merger(base, mine, theirs).Run(sink);
+    sink.Finish();
+    return result;
 }

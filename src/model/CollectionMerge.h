@@ -1,5 +1,6 @@
 #pragma once
 
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,10 @@ inline constexpr const char* kMergeDescriptionSeparator = "\r\n----------\r\n";
 // be none of the three.
 MergeResult MergeCollections(const TTovTreeNodes& base, const TTovTreeNodes& mine,
                              const TTovTreeNodes& theirs, TTovTreeNodes& out);
+// The same merge written to `out` as a collection file, the bytes SaveToStream would write of
+// `out` above, without building the merged collection.
+MergeResult MergeCollectionsToStream(const TTovTreeNodes& base, const TTovTreeNodes& mine,
+                                     const TTovTreeNodes& theirs, std::ostream& out);
 
 // The conflict's category path as UTF-8, each caption decoded on its own, joined by "\".
 std::string MergeConflictPath(const MergeConflict& conflict);

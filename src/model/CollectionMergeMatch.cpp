@@ -5,6 +5,7 @@
 #include "platform/Text.h"
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_map>
 
 namespace merge_detail {
@@ -56,15 +57,12 @@ Side Snapshot(const TTovTreeNodes& nodes)
                   cat);
     side.catMatch.assign(count, -1);
     side.linkMatch.assign(static_cast<std::size_t>(links), -1);
+    side.sameAddress.assign(static_cast<std::size_t>(links), 0);
+    side.sameDescription.assign(static_cast<std::size_t>(links), 0);
     return side;
 }
 
 namespace {
-
-bool isAscii(std::string_view text)
-{
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
 
 char lowerAscii(char c)
 {
@@ -73,14 +71,37 @@ char lowerAscii(char c)
 
 } // namespace
 
+bool IsAsciiText(std::string_view text)
+{
+    // Eight bytes at a time: an address is read whole far more often than it differs.
+    std::uint64_t high = 0;
+    std::size_t at = 0;
+    for (; at + 8 <= text.size(); at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + at, 8);
+        high |= word;
+    }
+    for (; at < text.size(); ++at)
+        high |= static_cast<unsigned char>(text[at]);
+    return (high & 0x8080808080808080ull) == 0;
+}
+
+bool SameAsciiAddress(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = a.size(); i > 0; --i)
+        if (lowerAscii(a[i - 1]) != lowerAscii(b[i - 1]))
+            return false;
+    return true;
+}
+
 bool SameAddress(std::string_view a, std::string_view b)
 {
     if (a == b)
         return true;
-    if (isAscii(a) && isAscii(b))
-        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-                   return lowerAscii(x) == lowerAscii(y);
-               });
+    if (IsAsciiText(a) && IsAsciiText(b))
+        return SameAsciiAddress(a, b);
     return AddressKey(a) == AddressKey(b);
 }
 
@@ -227,51 +248,54 @@ private:
         return m_work.size() > before;
     }
 
-    void pairLink(int sideLink, int baseLink)
+    // `sameBytes` tells that the two addresses are the very same bytes, `sameText` that the
+    // descriptions are (false when unknown).
+    void pairLink(int sideLink, int baseLink, bool sameBytes, bool sameText = false)
     {
         m_side.linkMatch[sideLink] = baseLink;
+        m_side.sameAddress[sideLink] = sameBytes;
+        m_side.sameDescription[sideLink] = sameText;
         m_baseLink[baseLink] = sideLink;
+    }
+
+    // Whether the descriptions of two links are the very same bytes; a list may hold fewer
+    // descriptions than links, the others being empty.
+    static bool sameDescription(const TStringList& side, int sideAt, const TStringList& base, int baseAt)
+    {
+        const std::string_view a = sideAt < side.Count() ? side[sideAt] : std::string_view();
+        const std::string_view b = baseAt < base.Count() ? base[baseAt] : std::string_view();
+        return a == b;
     }
 
     void matchLinks()
     {
         // Within matched categories; unchanged address lists, by far the most common, need
         // no lookup.
-        std::vector<std::pair<std::uint64_t, int>> byHash;
         for (int c = 0; c < m_side.Cats(); ++c) {
             const int b = m_side.catMatch[c];
             if (b < 0)
                 continue;
-            const int sideFirst = m_side.linkStart[c], sideEnd = m_side.linkStart[c + 1];
-            const int baseFirst = m_base.linkStart[b], baseEnd = m_base.linkStart[b + 1];
-            if (sideEnd == sideFirst || baseEnd == baseFirst)
+            const int sideFirst = m_side.linkStart[c], sideCount = m_side.linkStart[c + 1] - sideFirst;
+            const int baseFirst = m_base.linkStart[b], baseCount = m_base.linkStart[b + 1] - baseFirst;
+            if (sideCount == 0 || baseCount == 0)
                 continue;
             const TStringList& sideList = m_side.node[c]->LinkAddresses();
             const TStringList& baseList = m_base.node[b]->LinkAddresses();
+            const TStringList& sideTexts = m_side.node[c]->LinkDescriptions();
+            const TStringList& baseTexts = m_base.node[b]->LinkDescriptions();
             // The front the two lists share pairs one to one: each of its links is the first
             // of its address on both sides.
-            const int shorter = std::min(sideEnd - sideFirst, baseEnd - baseFirst);
+            const int shorter = std::min(sideCount, baseCount);
             int front = 0;
             for (; front < shorter && sideList[front] == baseList[front]; ++front)
-                pairLink(sideFirst + front, baseFirst + front);
-            if (front == sideEnd - sideFirst || front == baseEnd - baseFirst)
+                pairLink(sideFirst + front, baseFirst + front, true,
+                         sameDescription(sideTexts, front, baseTexts, front));
+            if (front == sideCount || front == baseCount)
                 continue;
-            // The rest: each side link takes the first base link of its address not yet taken.
-            byHash.clear();
-            for (int l = baseFirst + front; l < baseEnd; ++l)
-                byHash.emplace_back(AddressHash(baseList[l - baseFirst]), l);
-            std::sort(byHash.begin(), byHash.end());
-            for (int l = sideFirst + front; l < sideEnd; ++l) {
-                const std::string_view address = sideList[l - sideFirst];
-                const std::uint64_t hash = AddressHash(address);
-                for (auto it = std::lower_bound(byHash.begin(), byHash.end(), std::make_pair(hash, 0));
-                     it != byHash.end() && it->first == hash; ++it)
-                    if (m_baseLink[it->second] < 0 &&
-                        SameAddress(baseList[it->second - baseFirst], address)) {
-                        pairLink(l, it->second);
-                        break;
-                    }
-            }
+            const CategoryLinks links{sideList, sideTexts, sideFirst, sideCount,
+                                      baseList, baseTexts, baseFirst, baseCount};
+            if (!pairByWalk(links, front))
+                pairByHash(links, front);
         }
         // Links moved to another category: with the base's links left over, in order.
         std::unordered_map<std::uint64_t, std::vector<int>> byAddress;
@@ -290,6 +314,133 @@ private:
                 takeFrom(byAddress, l, m_side.Address(l));
     }
 
+    // One matched category's links on the side and in the base.
+    struct CategoryLinks
+    {
+        const TStringList& side;
+        const TStringList& sideTexts;
+        int sideFirst, sideCount;
+        const TStringList& base;
+        const TStringList& baseTexts;
+        int baseFirst, baseCount;
+    };
+
+    // The links past the front, walked along both lists: equal addresses pair, and a few
+    // links added, deleted or replaced on the way are stepped over. The walk's pairs are the
+    // rule's (the k-th of equal addresses with the k-th) when no address stepped over is the
+    // same as a paired one; the links stepped over then pair among themselves by the rule.
+    // False, pairing nothing, when too much differs or an address stepped over is also paired.
+    bool pairByWalk(const CategoryLinks& links, int front)
+    {
+        constexpr std::size_t kMostLeft = 8;
+        constexpr int kLookAhead = 3;
+        m_walked.clear();
+        m_sideLeft.clear();
+        m_baseLeft.clear();
+        int s = front, b = front;
+        while (s < links.sideCount && b < links.baseCount) {
+            if (links.side[s] == links.base[b]) {
+                m_walked.emplace_back(s++, b++);
+                continue;
+            }
+            int sideSkip = 0, baseSkip = 0;
+            for (int d = 1; d <= kLookAhead && sideSkip == 0 && baseSkip == 0; ++d) {
+                if (s + d < links.sideCount && links.side[s + d] == links.base[b])
+                    sideSkip = d;
+                else if (b + d < links.baseCount && links.side[s] == links.base[b + d])
+                    baseSkip = d;
+            }
+            if (sideSkip == 0 && baseSkip == 0)
+                sideSkip = baseSkip = 1;
+            for (; sideSkip > 0; --sideSkip, ++s)
+                m_sideLeft.push_back(looseLink(links.side[s], s));
+            for (; baseSkip > 0; --baseSkip, ++b)
+                m_baseLeft.push_back(looseLink(links.base[b], b));
+            if (m_sideLeft.size() + m_baseLeft.size() > kMostLeft)
+                return false;
+        }
+        if (m_sideLeft.size() + m_baseLeft.size() + static_cast<std::size_t>(links.sideCount - s) +
+                static_cast<std::size_t>(links.baseCount - b) >
+            kMostLeft)
+            return false;
+        for (; s < links.sideCount; ++s)
+            m_sideLeft.push_back(looseLink(links.side[s], s));
+        for (; b < links.baseCount; ++b)
+            m_baseLeft.push_back(looseLink(links.base[b], b));
+        for (const auto& [sideAt, baseAt] : m_walked)
+            if (mayEqualLoose(links.side[sideAt]))
+                return false;
+        for (const auto& [sideAt, baseAt] : m_walked)
+            pairLink(links.sideFirst + sideAt, links.baseFirst + baseAt, true,
+                     sameDescription(links.sideTexts, sideAt, links.baseTexts, baseAt));
+        for (const Loose& side : m_sideLeft)
+            for (Loose& base : m_baseLeft)
+                if (base.at >= 0 && base.hash == side.hash && SameAddress(base.address, side.address)) {
+                    pairLink(links.sideFirst + side.at, links.baseFirst + base.at,
+                             base.address == side.address);
+                    base.at = -1;
+                    break;
+                }
+        return true;
+    }
+
+    // A link the walk stepped over.
+    struct Loose
+    {
+        std::string_view address;
+        std::uint64_t hash;
+        bool ascii;
+        int at; // in its category; -1 once paired
+    };
+
+    static Loose looseLink(std::string_view address, int at)
+    {
+        return {address, AddressHash(address), IsAsciiText(address), at};
+    }
+
+    // Whether an address may be the same as one the walk stepped over: surely not when the
+    // hashes differ, or for plain ASCII when the lengths or the letters (from the end, where
+    // addresses of one site differ) do.
+    bool mayEqualLoose(std::string_view address) const
+    {
+        const bool ascii = IsAsciiText(address);
+        std::uint64_t hash = 0;
+        for (const std::vector<Loose>* left : {&m_sideLeft, &m_baseLeft})
+            for (const Loose& loose : *left) {
+                if (ascii && loose.ascii) {
+                    if (SameAsciiAddress(address, loose.address))
+                        return true;
+                    continue;
+                }
+                if (hash == 0)
+                    hash = AddressHash(address);
+                if (hash == loose.hash && SameAddress(address, loose.address))
+                    return true;
+            }
+        return false;
+    }
+
+    // Each side link past the front takes the first base link of its address not yet taken.
+    void pairByHash(const CategoryLinks& links, int front)
+    {
+        std::vector<std::pair<std::uint64_t, int>>& byHash = m_byHash;
+        byHash.clear();
+        for (int l = front; l < links.baseCount; ++l)
+            byHash.emplace_back(AddressHash(links.base[l]), links.baseFirst + l);
+        std::sort(byHash.begin(), byHash.end());
+        for (int l = front; l < links.sideCount; ++l) {
+            const std::string_view address = links.side[l];
+            const std::uint64_t hash = AddressHash(address);
+            for (auto it = std::lower_bound(byHash.begin(), byHash.end(), std::make_pair(hash, 0));
+                 it != byHash.end() && it->first == hash; ++it)
+                if (const std::string_view base = links.base[it->second - links.baseFirst];
+                    m_baseLink[it->second] < 0 && SameAddress(base, address)) {
+                    pairLink(links.sideFirst + l, it->second, base == address);
+                    break;
+                }
+        }
+    }
+
     // Pairs the side's link with the first base link of the same address still in `byAddress`.
     void takeFrom(std::unordered_map<std::uint64_t, std::vector<int>>& byAddress, int sideLink,
                   std::string_view address)
@@ -299,8 +450,8 @@ private:
             return;
         std::vector<int>& candidates = found->second;
         for (auto it = candidates.rbegin(); it != candidates.rend(); ++it)
-            if (SameAddress(m_base.Address(*it), address)) {
-                pairLink(sideLink, *it);
+            if (const std::string_view base = m_base.Address(*it); SameAddress(base, address)) {
+                pairLink(sideLink, *it, base == address);
                 candidates.erase(std::next(it).base());
                 return;
             }
@@ -312,6 +463,10 @@ private:
     std::vector<int>& m_baseLink;
     // Matched pairs whose children are still to match; -1, -1 stands for the top level.
     std::vector<std::pair<int, int>> m_work;
+    // Room for the pairing of one category's links, kept from one category to the next.
+    std::vector<std::pair<int, int>> m_walked;
+    std::vector<Loose> m_sideLeft, m_baseLeft;
+    std::vector<std::pair<std::uint64_t, int>> m_byHash;
 };
 
 } // namespace

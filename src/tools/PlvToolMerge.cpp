@@ -52,7 +52,7 @@ int RunMergeCommand(const std::vector<std::string>& arguments, std::ostream& out
     if (output.empty())
         output = files[1];
 
-    TTovTreeNodes base, mine, theirs, merged;
+    TTovTreeNodes base, mine, theirs;
     try {
         loadVersion(base, files[0], true);
         loadVersion(mine, files[1], false);
@@ -61,9 +61,12 @@ int RunMergeCommand(const std::vector<std::string>& arguments, std::ostream& out
         err << "plvtool: " << error.what() << '\n';
         return 2;
     }
-    const MergeResult result = MergeCollections(base, mine, theirs, merged);
+    // The merged collection goes straight into the file, never built as a whole.
+    MergeResult result;
     try {
-        SaveToFile(merged, output);
+        SaveWrittenToFile(
+            [&](std::ostream& stream) { result = MergeCollectionsToStream(base, mine, theirs, stream); },
+            output);
     } catch (const EPelvorError& error) {
         err << "plvtool: " << error.what() << '\n';
         return 2;

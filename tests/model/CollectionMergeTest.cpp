@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+using merge_outline::ConflictLines;
 using merge_outline::Parse;
 using merge_outline::Print;
 
@@ -17,16 +18,6 @@ struct MergeCase
     // Each conflict as "kind path address", in the order the merge lists them.
     std::vector<std::string> conflicts;
 };
-
-std::vector<std::string> conflictLines(const MergeResult& result)
-{
-    std::vector<std::string> lines;
-    for (const MergeConflict& conflict : result.conflicts)
-        lines.push_back(std::string(MergeConflictKindName(conflict.kind)) + " " +
-                        MergeConflictPath(conflict) +
-                        (conflict.address.empty() ? "" : " " + conflict.address));
-    return lines;
-}
 
 MergeResult merge(const std::string& base, const std::string& mine, const std::string& theirs,
                   std::string& merged)
@@ -203,7 +194,7 @@ TEST_P(MergeTable, MergesBothSidesEdits)
     std::string merged;
     const MergeResult result = merge(c.base, c.mine, c.theirs, merged);
     EXPECT_EQ(merged, c.expected);
-    EXPECT_EQ(conflictLines(result), c.conflicts);
+    EXPECT_EQ(ConflictLines(result), c.conflicts);
 }
 
 INSTANTIATE_TEST_SUITE_P(ConcurrentEdits, MergeTable, testing::ValuesIn(kCases),
@@ -235,7 +226,7 @@ TEST(CollectionMerge, WithoutABaseNothingIsDeletedAndDifferencesAreReported)
                                      "Work\n  - http://b | B other\n  - http://c | C\nGames\n", merged);
     EXPECT_EQ(merged, "Work\n  - http://a | A\n  - http://b | B / ---------- / B other\n  - http://c | C\n"
                       "Home\n  - http://h\nGames\n");
-    EXPECT_EQ(conflictLines(result), std::vector<std::string>{"both-descriptions Work http://b"});
+    EXPECT_EQ(ConflictLines(result), std::vector<std::string>{"both-descriptions Work http://b"});
     EXPECT_EQ(result.counts.deleted, 0);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/CollectionFile.h"
+#include "model/CollectionMerge.h"
 #include "model/TTovTreeNodes.h"
 #include "platform/Text.h"
 
@@ -66,6 +67,17 @@ inline std::string Print(const TTovTreeNodes& nodes)
         }
     }
     return out;
+}
+
+// Each conflict of a merge as "kind path address", in the order the merge lists them.
+inline std::vector<std::string> ConflictLines(const MergeResult& result)
+{
+    std::vector<std::string> lines;
+    for (const MergeConflict& conflict : result.conflicts)
+        lines.push_back(std::string(MergeConflictKindName(conflict.kind)) + " " +
+                        MergeConflictPath(conflict) +
+                        (conflict.address.empty() ? "" : " " + conflict.address));
+    return lines;
 }
 
 // A collection file written from an outline, and a file read back as one.
