@@ -4,6 +4,8 @@
 #include "model/AddressIndex.h"
 #include "model/LinkDuplicates.h"
 #include "model/MergeBaseHistory.h"
+#include "model/VersionAncestry.h"
+#include "model/VersionLog.h"
 #include "platform/ClipboardViewerChain.h"
 #include "platform/FileIdentity.h"
 #include "ui_TForm1.h"
@@ -301,8 +303,17 @@ private:
     // Replaces the collection's content by `replace` as one step, keeping the selected category
     // and link where they still are.
     void replaceKeepingPlace(const std::function<void()>& replace);
-    // After the document loaded or saved: its base joins the kept versions.
-    void keepMergeBase(bool loaded);
+    // After the document loaded or saved: its base joins the kept versions. A save is recorded
+    // in the collection's version log, where it keeps one; after a load the collection grew
+    // from the version loaded alone, after a merge (`merged`) from what it grew from before as
+    // well.
+    void keepMergeBase(bool loaded, bool merged = false);
+    // The base for merging `theirs` (a collection file's bytes) into the collection: the newest
+    // version both grew from, as the version log tells and the kept versions hold; `otherwise`
+    // when the log cannot tell.
+    std::optional<std::string> mergeBaseFor(const std::string& theirs, std::optional<std::string> otherwise);
+    // The version log of the collection, under this computer's name.
+    VersionLog versionLog();
     void offerConflictCopy(const ConflictCopy& copy);
     // Whether the user chose not to merge the copy as it is now, on this run or an earlier one;
     // and choosing so.
@@ -315,6 +326,11 @@ private:
     MergeBaseHistory m_mergeBases;
     // The collection file whose versions m_mergeBases holds.
     std::string m_mergeBasesOf;
+    // The versions the collection as it is grew from (the one loaded or saved last, and those
+    // merged into it since), and what the version log told at the last merge.
+    std::vector<VersionKey> m_versionHeads;
+    VersionAncestry m_versionAncestry;
+    std::string m_computer;
 
     std::string m_diskPath;
     std::optional<platform::FileIdentity> m_diskIdentity;

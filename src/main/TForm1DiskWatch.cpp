@@ -236,10 +236,12 @@ void TForm1::offerConflictCopy(const ConflictCopy& copy)
     bool merged = false;
     try {
         bytes = ReadCollectionBytes(copy.path);
-        // A copy of this computer's own save takes the version both sides grew from; any other the
-        // kept version it differs least from.
-        merged = MergeVersion(bytes, m_mergeBases.BaseForCopy(bytes, CollectionBytes(Document().Nodes())),
-                              copy.path);
+        // The version both sides grew from, as the version log tells; without it, a copy of this
+        // computer's own save takes the version loaded before it, any other the kept version it
+        // differs least from.
+        merged = MergeVersion(
+            bytes, mergeBaseFor(bytes, m_mergeBases.BaseForCopy(bytes, CollectionBytes(Document().Nodes()))),
+            copy.path);
     } catch (const EPelvorError& failure) {
         refuse("MergeCopyUnreadable", failure.what());
         return;

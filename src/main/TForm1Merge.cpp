@@ -11,6 +11,7 @@
 #include "model/MergeBaseStore.h"
 #include "model/TTovTreeNodes.h"
 #include "model/TreeUpdateBlock.h"
+#include "model/VersionLog.h"
 #include "platform/Errors.h"
 #include "platform/Text.h"
 
@@ -49,7 +50,14 @@ std::string fileNameOf(const std::string& path)
 
 } // namespace
 
-void TForm1::keepMergeBase(bool loaded)
+VersionLog TForm1::versionLog()
+{
+    if (m_computer.empty())
+        m_computer = ThisComputer();
+    return VersionLog(Document().BasePath(), m_computer);
+}
+
+void TForm1::keepMergeBase(bool loaded, bool merged)
 {
     const CollectionDocument& document = Document();
     // Kept bases are a help to merges, never a condition: a store that cannot be read or
@@ -60,12 +68,47 @@ void TForm1::keepMergeBase(bool loaded)
         m_mergeBases.Clear();
         m_mergeBasesOf = document.BasePath();
         m_declinedCopies.clear();
+        m_versionHeads.clear();
         store.Load(m_mergeBasesOf, m_mergeBases);
     }
     if (document.BaseBytes().empty())
         return;
     m_mergeBases.Add(document.BaseBytes(), loaded);
     store.Save(m_mergeBasesOf, m_mergeBases);
+    const VersionKey version{VersionHash(document.BaseBytes()), 0};
+    if (loaded) {
+        if (!merged)
+            m_versionHeads = {version};
+        return;
+    }
+    // A save: the version it wrote grew from those the collection grew from. The log is a help
+    // to later merges, as the kept bases are: one that cannot be written stops nothing.
+    const VersionLog log = versionLog();
+    if (!log.Records()) {
+        m_versionHeads = {version};
+        return;
+    }
+    m_versionAncestry = log.Read();
+    const VersionKey saved = m_versionAncestry.Saved(version.hash, m_versionHeads);
+    if (log.Append(saved, m_versionHeads))
+        m_versionAncestry.Add(saved, m_versionHeads);
+    m_versionHeads = {saved};
+}
+
+std::optional<std::string> TForm1::mergeBaseFor(const std::string& theirs,
+                                                std::optional<std::string> otherwise)
+{
+    m_versionAncestry = versionLog().Read();
+    const VersionKey key{VersionHash(theirs), 0};
+    if (!m_versionAncestry.Knows(key))
+        return otherwise;
+    std::optional<std::string> base = AncestralBase(m_versionAncestry, m_versionHeads, {key},
+                                                    [&](std::uint64_t hash) -> const std::string* {
+                                                        if (const std::string* kept = m_mergeBases.Find(hash))
+                                                            return kept;
+                                                        return hash == key.hash ? &theirs : nullptr;
+                                                    });
+    return base ? std::move(base) : std::move(otherwise);
 }
 
 bool TForm1::copyDeclined(const ConflictCopy& copy) const
@@ -113,6 +156,10 @@ bool TForm1::MergeVersion(const std::string& theirs, const std::optional<std::st
     const MergeResult result = merge.result;
     const bool twoWay = merge.twoWay;
     replaceKeepingPlace([&] { ApplyMerge(Document(), std::move(merge), source); });
+    // The collection grew from the version merged in as well.
+    std::vector<VersionKey> grown = m_versionHeads;
+    grown.push_back(m_versionAncestry.Of(VersionHash(theirs)));
+    m_versionHeads = m_versionAncestry.Heads(grown);
     showMergeSummary(result, twoWay, name);
     return true;
 }
@@ -130,6 +177,9 @@ std::optional<std::string> TForm1::mergeDiskVersion(bool& merged)
     std::optional<std::string> base;
     if (!Document().BaseBytes().empty() && Document().BasePath() == m_diskPath)
         base = Document().BaseBytes();
+    // Unless the version log knows better: the file may have been written by a computer that
+    // never saw the version loaded here.
+    base = mergeBaseFor(theirs, std::move(base));
     try {
         merged = MergeVersion(theirs, base, m_diskPath);
     } catch (const EReadError&) {
@@ -138,7 +188,7 @@ std::optional<std::string> TForm1::mergeDiskVersion(bool& merged)
     if (merged) {
         // The collection now holds what the file holds, and more: the file is its base.
         Document().RememberBase(m_diskPath, std::move(theirs));
-        keepMergeBase(true);
+        keepMergeBase(true, true);
         RememberDiskState(m_diskPath);
     }
     return std::nullopt;

@@ -77,12 +77,19 @@ public:
             m_base.linkMatch[l] = l;
         MatchSide(m_base, m_mine, m_baseCatMine, m_baseLinkMine);
         MatchSide(m_base, m_theirs, m_baseCatTheirs, m_baseLinkTheirs);
+        // A category renamed alike on both sides may be found on one side only (where its links
+        // changed as well); the other side's new caption finds it there too.
+        if (const auto captions = renamedOn(m_theirs, m_baseCatTheirs, m_baseCatMine))
+            MatchSide(m_base, m_mine, m_baseCatMine, m_baseLinkMine, &*captions);
+        if (const auto captions = renamedOn(m_mine, m_baseCatMine, m_baseCatTheirs))
+            MatchSide(m_base, m_theirs, m_baseCatTheirs, m_baseLinkTheirs, &*captions);
         numberCategories();
         decideCategories();
         numberLinks();
         decideLinks();
         keepWhatHoldsSomething();
         reachEveryKeptCategory();
+        foldAlikeSiblings();
         count();
         write(sink);
         for (const auto& [kind, cat, address] : m_conflicts)
@@ -294,9 +301,49 @@ private:
                 m_links[same].theirs = l;
                 continue;
             }
-            m_theirsLink[l] = static_cast<int>(m_links.size());
-            m_links.emplace_back(-1, -1, l);
+            m_theirsLink[l] = -1;
         }
+        // The same link new on both sides in categories that differ (one side renamed or moved
+        // the category as the other filed the link) is one link too, filed where mine put it.
+        std::unordered_map<std::uint64_t, std::vector<int>> mineLeft;
+        for (int l = m_mine.Links() - 1; l >= 0; --l)
+            if (m_mine.linkMatch[l] < 0 && m_links[m_mineLink[l]].theirs < 0)
+                mineLeft[AddressHash(m_mine.Address(l))].push_back(m_mineLink[l]);
+        for (int l = 0; l < m_theirs.Links(); ++l) {
+            if (m_theirs.linkMatch[l] >= 0 || m_theirsLink[l] >= 0)
+                continue;
+            if (const auto found = mineLeft.find(AddressHash(m_theirs.Address(l))); found != mineLeft.end())
+                for (auto it = found->second.rbegin(); it != found->second.rend(); ++it)
+                    if (SameAddress(m_mine.Address(m_links[*it].mine), m_theirs.Address(l))) {
+                        m_theirsLink[l] = *it;
+                        m_links[*it].theirs = l;
+                        m_placedApart.emplace_back(m_mineCat[m_mine.linkCat[m_links[*it].mine]],
+                                                   m_theirsCat[m_theirs.linkCat[l]]);
+                        found->second.erase(std::next(it).base());
+                        break;
+                    }
+            if (m_theirsLink[l] < 0) {
+                m_theirsLink[l] = static_cast<int>(m_links.size());
+                m_links.emplace_back(-1, -1, l);
+            }
+        }
+    }
+
+    // For each base category, the caption `side` gave it where that differs from the base's,
+    // else empty; nothing when no category that the other side did not find was renamed.
+    std::optional<std::vector<std::string>> renamedOn(const Side& side, const std::vector<int>& baseCatOnSide,
+                                                      const std::vector<int>& baseCatOnOther) const
+    {
+        std::optional<std::vector<std::string>> captions;
+        for (int b = 0; b < m_base.Cats(); ++b) {
+            const int c = baseCatOnSide[b];
+            if (c < 0 || baseCatOnOther[b] >= 0 || side.key[c] == m_base.key[b])
+                continue;
+            if (!captions)
+                captions.emplace(static_cast<std::size_t>(m_base.Cats()));
+            (*captions)[b] = side.key[c];
+        }
+        return captions;
     }
 
     void decideLinks()
@@ -484,6 +531,113 @@ private:
         }
     }
 
+    // Two categories of the same caption under one parent, one found on mine's side alone and
+    // the other on theirs' alone, are one category that the two sides' changes made look like
+    // two (renamed, moved or emptied on one side as the other changed it): theirs' goes into
+    // mine's, its links and categories with it, and a link that both then hold is one. Left
+    // apart, each such merge would add one more, and merging back and forth multiply them.
+    void foldAlikeSiblings()
+    {
+        const int catIds = static_cast<int>(m_cats.size());
+        std::vector<std::vector<int>> kids(static_cast<std::size_t>(catIds) + 1);
+        bool any = !m_placedApart.empty();
+        for (int c = 0; c < catIds; ++c)
+            if (m_cats[c].keep) {
+                kids[m_cats[c].parent < 0 ? catIds : m_cats[c].parent].push_back(c);
+                any = any || m_cats[c].mine < 0;
+            }
+        if (!any)
+            return;
+        std::vector<std::vector<int>> linksOf(m_cats.size());
+        for (int l = 0; l < static_cast<int>(m_links.size()); ++l)
+            if (m_links[l].keep)
+                linksOf[m_links[l].cat].push_back(l);
+        std::vector<int> parents{catIds};
+        for (std::size_t next = 0; next < parents.size(); ++next) {
+            const int slot = parents[next];
+            std::unordered_map<std::string, std::vector<int>> mineOnly;
+            for (const int c : kids[slot])
+                if (m_cats[c].mine >= 0 && m_cats[c].theirs < 0)
+                    mineOnly[platform::ToUtf8(m_cats[c].caption)].push_back(c);
+            if (!mineOnly.empty())
+                for (const int c : std::vector<int>(kids[slot])) {
+                    if (m_cats[c].mine >= 0 || !m_cats[c].keep)
+                        continue;
+                    const auto found = mineOnly.find(platform::ToUtf8(m_cats[c].caption));
+                    if (found == mineOnly.end() || found->second.empty())
+                        continue;
+                    const int into = found->second.front();
+                    found->second.erase(found->second.begin());
+                    fold(c, into, kids, linksOf);
+                }
+            for (const int c : kids[slot])
+                if (m_cats[c].keep)
+                    parents.push_back(c);
+        }
+        // The same category new on both sides, in different places: the links new on both
+        // sides that each holds tell it, and it goes where mine put it.
+        for (const auto& [into, from] : m_placedApart)
+            if (into != from && m_cats[into].keep && m_cats[from].keep && m_cats[into].base < 0 &&
+                m_cats[from].base < 0 && m_cats[into].theirs < 0 && m_cats[from].mine < 0 &&
+                SameShownText(m_cats[into].caption, m_cats[from].caption) && !isWithin(into, from))
+                fold(from, into, kids, linksOf);
+    }
+
+    // Whether category `c` is `outer` or lies within it.
+    bool isWithin(int c, int outer) const
+    {
+        for (std::size_t steps = 0; c >= 0 && steps <= m_cats.size(); ++steps, c = m_cats[c].parent)
+            if (c == outer)
+                return true;
+        return false;
+    }
+
+    void fold(int from, int into, std::vector<std::vector<int>>& kids, std::vector<std::vector<int>>& linksOf)
+    {
+        m_cats[from].keep = false;
+        for (const int kid : kids[from]) {
+            m_cats[kid].parent = into;
+            kids[into].push_back(kid);
+        }
+        kids[from].clear();
+        LinkCursor cursors[3] = {LinkCursor(m_base), LinkCursor(m_mine), LinkCursor(m_theirs)};
+        std::unordered_map<std::uint64_t, std::vector<int>> mineOnly;
+        for (const int l : linksOf[into])
+            if (m_links[l].theirs < 0)
+                mineOnly[AddressHash(textsOf(l, cursors).first)].push_back(l);
+        for (const int l : linksOf[from]) {
+            m_links[l].cat = into;
+            const auto [address, description] = textsOf(l, cursors);
+            int same = -1;
+            if (m_links[l].mine < 0)
+                if (const auto found = mineOnly.find(AddressHash(address)); found != mineOnly.end())
+                    for (auto it = found->second.begin(); it != found->second.end(); ++it)
+                        if (SameAddress(textsOf(*it, cursors).first, address)) {
+                            same = *it;
+                            found->second.erase(it);
+                            break;
+                        }
+            if (same < 0) {
+                linksOf[into].push_back(l);
+                continue;
+            }
+            // Counted as added when it was decided; it is one with mine's link now.
+            m_links[l].keep = false;
+            --m_result.counts.added;
+            std::string_view joined = description;
+            const Take take = joinDescriptions(textsOf(same, cursors).second, description, joined);
+            if (take != Take::Mine) {
+                // The text of both, or theirs that holds mine's: kept as a joined text.
+                m_links[same].description = Take::Conflict;
+                m_joined[same] = joined;
+            }
+            if (take == Take::Conflict)
+                m_conflicts.push_back(
+                    {MergeConflictKind::BothDescriptions, into, textsOf(same, cursors).first});
+        }
+        linksOf[from].clear();
+    }
+
     void count()
     {
         MergeCounts& counts = m_result.counts;
@@ -528,6 +682,9 @@ private:
     std::vector<Link> m_links;
     std::deque<std::string> m_texts;
     std::unordered_map<int, std::string_view> m_joined;
+    // Mine's and theirs' category (merged numbers) of each link new on both sides in categories
+    // that differ.
+    std::vector<std::pair<int, int>> m_placedApart;
     std::vector<Pending> m_conflicts;
     MergeResult m_result;
 };

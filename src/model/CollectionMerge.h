@@ -34,7 +34,15 @@ class TTovTreeNodes;
 //   that changed it (mine when both did); what the other side added keeps its place after
 //   the same neighbour it follows there (at the front when it has none).
 // - The same link added on both sides into the same category appears once; the same
-//   category (same caption under the same parent) added on both sides appears once.
+//   category (same caption under the same parent) added on both sides appears once. The same
+//   link added on both sides into different categories appears once too, where mine put it:
+//   MovedBoth.
+//
+// Matching: a category is found by its place (caption under its parent), unless most of the
+// base category's links are in another category of that side; then by its links, by the
+// caption the other side gave it, or by its place when it is empty. Two categories of one
+// caption under one parent, one found on mine's side alone and the other on theirs' alone, are
+// one: theirs' goes into mine's.
 //
 // Conflicts: nothing that either side added or edited is lost, and each case is reported.
 // - A link deleted on one side and edited (description, address spelling, category) on the

@@ -115,11 +115,18 @@ namespace {
 class Matcher
 {
 public:
-    Matcher(const Side& base, Side& side, std::vector<int>& baseCatOnSide, std::vector<int>& baseLinkOnSide)
-        : m_base(base), m_side(side), m_baseCat(baseCatOnSide), m_baseLink(baseLinkOnSide)
+    Matcher(const Side& base, Side& side, std::vector<int>& baseCatOnSide, std::vector<int>& baseLinkOnSide,
+            const std::vector<std::string>* otherCaptions)
+        : m_base(base), m_side(side), m_baseCat(baseCatOnSide), m_baseLink(baseLinkOnSide),
+          m_otherCaptions(otherCaptions)
     {
         m_baseCat.assign(static_cast<std::size_t>(base.Cats()), -1);
         m_baseLink.assign(static_cast<std::size_t>(base.Links()), -1);
+        // Matched again with the other side's captions: from the start.
+        std::fill(m_side.catMatch.begin(), m_side.catMatch.end(), -1);
+        std::fill(m_side.linkMatch.begin(), m_side.linkMatch.end(), -1);
+        std::fill(m_side.sameAddress.begin(), m_side.sameAddress.end(), 0);
+        std::fill(m_side.sameDescription.begin(), m_side.sameDescription.end(), 0);
     }
 
     void Run()
@@ -171,10 +178,36 @@ private:
                 if (found == byCaption.end() || found->second.empty())
                     continue;
                 const int baseKid = found->second.back();
+                if (contentElsewhere(kid, baseKid))
+                    continue;
                 found->second.pop_back();
                 pair(kid, baseKid);
             }
         }
+    }
+
+    // Whether most of a base category's links are in another category of the side, one not
+    // matched yet, rather than in the category of its caption there: the caption was given to
+    // another category, and the links are to find the base's.
+    bool contentElsewhere(int sideCat, int baseCat)
+    {
+        const int baseFirst = m_base.linkStart[baseCat], baseEnd = m_base.linkStart[baseCat + 1];
+        if (baseFirst == baseEnd)
+            return false;
+        if (m_sideCatOf.empty())
+            for (int l = m_side.Links() - 1; l >= 0; --l)
+                m_sideCatOf[AddressHash(m_side.Address(l))] = m_side.linkCat[l];
+        std::unordered_map<int, int> votes;
+        for (int l = baseFirst; l < baseEnd; ++l)
+            if (const auto found = m_sideCatOf.find(AddressHash(m_base.Address(l)));
+                found != m_sideCatOf.end())
+                ++votes[found->second];
+        const int half = (baseEnd - baseFirst) / 2;
+        if (votes[sideCat] > half)
+            return false;
+        return std::any_of(votes.begin(), votes.end(), [&](const auto& vote) {
+            return vote.first != sideCat && vote.second > half && m_side.catMatch[vote.first] < 0;
+        });
     }
 
     // Renamed and moved categories, found by their links, their caption or their place.
@@ -231,6 +264,19 @@ private:
             if (cats.size() == 1 && found != baseByCaption.end() && found->second.size() == 1)
                 pair(cats.front(), found->second.front());
         }
+
+        // A category renamed as the other side renamed it, under the same parent.
+        if (m_otherCaptions)
+            for (const int c : sideLeft) {
+                const int parent = m_side.parent[c];
+                if (m_side.catMatch[c] >= 0 || (parent >= 0 && m_side.catMatch[parent] < 0))
+                    continue;
+                for (const int b : m_base.ChildrenOf(parent < 0 ? -1 : m_side.catMatch[parent]))
+                    if (m_baseCat[b] < 0 && (*m_otherCaptions)[b] == m_side.key[c]) {
+                        pair(c, b);
+                        break;
+                    }
+            }
 
         // An empty category renamed where it stands.
         for (const int c : sideLeft) {
@@ -461,6 +507,9 @@ private:
     Side& m_side;
     std::vector<int>& m_baseCat;
     std::vector<int>& m_baseLink;
+    const std::vector<std::string>* m_otherCaptions;
+    // The category of each of the side's addresses (the first that holds it), made when needed.
+    std::unordered_map<std::uint64_t, int> m_sideCatOf;
     // Matched pairs whose children are still to match; -1, -1 stands for the top level.
     std::vector<std::pair<int, int>> m_work;
     // Room for the pairing of one category's links, kept from one category to the next.
@@ -472,9 +521,9 @@ private:
 } // namespace
 
 void MatchSide(const Side& base, Side& side, std::vector<int>& baseCatOnSide,
-               std::vector<int>& baseLinkOnSide)
+               std::vector<int>& baseLinkOnSide, const std::vector<std::string>* otherCaptions)
 {
-    Matcher(base, side, baseCatOnSide, baseLinkOnSide).Run();
+    Matcher(base, side, baseCatOnSide, baseLinkOnSide, otherCaptions).Run();
 }
 
 } // namespace merge_detail

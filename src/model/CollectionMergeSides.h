@@ -84,9 +84,11 @@ private:
 };
 
 // Matches the side's categories and links with the base's; fills side.catMatch and
-// side.linkMatch, and for each base category and link the side's one (or -1).
+// side.linkMatch, and for each base category and link the side's one (or -1). `otherCaptions`,
+// where given, holds for each base category the new caption the other side gave it (or
+// nothing): a category of this side with that caption, under the same parent, is the same.
 void MatchSide(const Side& base, Side& side, std::vector<int>& baseCatOnSide,
-               std::vector<int>& baseLinkOnSide);
+               std::vector<int>& baseLinkOnSide, const std::vector<std::string>* otherCaptions = nullptr);
 
 // Addresses compared without regard to letter case.
 bool SameAddress(std::string_view a, std::string_view b);

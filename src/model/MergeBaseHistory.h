@@ -22,7 +22,7 @@
 class MergeBaseHistory
 {
 public:
-    explicit MergeBaseHistory(std::size_t limit = 8, std::size_t byteLimit = 64u << 20)
+    explicit MergeBaseHistory(std::size_t limit = 32, std::size_t byteLimit = 64u << 20)
         : m_limit(limit), m_byteLimit(byteLimit)
     {
     }
@@ -30,7 +30,7 @@ public:
     struct Version
     {
         std::string bytes;
-        bool loaded; // read from disk, rather than written by this computer
+        bool loaded;            // read from disk, rather than written by this computer
         std::uint64_t hash = 0; // VersionHash of the bytes
     };
 

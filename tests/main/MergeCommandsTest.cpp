@@ -4,6 +4,7 @@
 #include "model/CollectionDocument.h"
 #include "model/DocumentCommands.h"
 #include "model/DocumentMerge.h"
+#include "model/VersionLog.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -472,4 +473,50 @@ TEST_F(MergeCommandsTest, AfterARestartTheKeptVersionsAreTheBaseAndADeclinedCopy
     // deleted here stays deleted, what the other computer added is kept.
     EXPECT_EQ(links("Work"), (std::vector<std::string>{"http://b|B", "http://c|C"}));
     EXPECT_EQ(links("Home").back(), "http://theirs|");
+}
+
+// Three computers share the collection in a synced folder. This one loaded a version that
+// another computer grew from the first (a link added to Work), then a third computer's version
+// arrives, grown from the first without that link. The version log beside the collection tells
+// that the first is the version both grew from: the link added to Work is not taken as deleted
+// there, as it would be against the version loaded here. Saving records the merge's version as
+// grown from both.
+TEST_F(MergeCommandsTest, TheVersionLogGivesTheVersionBothSidesGrewFromWhereverTheyWereSaved)
+{
+    WriteFile(std::filesystem::path(path).parent_path() / ".stfolder", "");
+    const std::string start = collectionBytes(kBase);
+    const std::string second = collectionBytes({
+        {"Work", {{"http://a", "A"}, {"http://b", "B"}, {"http://c", "C"}, {"http://b1", ""}}},
+        {"Home", {{"http://home", "H"}, {"http://home2", "H2"}}},
+    });
+    const std::string third = collectionBytes({
+        {"Work", {{"http://a", "A"}, {"http://b", "B"}, {"http://c", "C"}}},
+        {"Home", {{"http://home", "H"}, {"http://home2", "H2"}, {"http://c1", ""}}},
+    });
+    const VersionKey first{VersionHash(start), 1}, b{VersionHash(second), 2}, c{VersionHash(third), 2};
+    const VersionLog log(path, "pcB");
+    std::filesystem::create_directories(log.Folder());
+    WriteFile(log.Folder() + "/pcB.log",
+              VersionAncestry::Line(first, {}) + VersionAncestry::Line(b, {first}));
+    WriteFile(log.Folder() + "/pcC.log", VersionAncestry::Line(c, {first}));
+
+    writeOnDisk(path, second);
+    form->CheckOutsideChanges(); // nothing unsaved here: loaded quietly
+    ASSERT_TRUE(questions.asked.empty());
+    addHere("Home", "http://mine");
+    writeOnDisk(path, third);
+    questions.answerMessage(MessageAnswer::Yes).answerMessage(MessageAnswer::Ok);
+    form->CheckOutsideChanges();
+    ASSERT_EQ(questions.asked.size(), 2u);
+    EXPECT_EQ(last().text.rfind("links.plv: +1 -0", 0), 0u) << last().text;
+    EXPECT_EQ(links("Work"),
+              (std::vector<std::string>{"http://a|A", "http://b|B", "http://c|C", "http://b1|"}));
+    EXPECT_EQ(links("Home"),
+              (std::vector<std::string>{"http://home|H", "http://home2|H2", "http://mine|", "http://c1|"}));
+
+    form->file_saveClick();
+    const VersionKey saved{VersionHash(ReadFile(path)), 3};
+    const std::string own = ReadFile(log.Folder() + "/" + ThisComputer() + ".log");
+    EXPECT_TRUE(own == VersionAncestry::Line(saved, {b, c}) || own == VersionAncestry::Line(saved, {c, b}))
+        << own;
 }

@@ -173,6 +173,29 @@ const MergeCase kCases[] = {
      "Work [mine.bmp]\n  - http://a | A\n  - http://b | B\n  - http://c | C\n  Tools\n    - http://t | T\n"
      "Home [home.bmp]\n  - http://h | H\n",
      {"icon-both Work"}},
+    {"SameLinkAddedIntoDifferentCategories",
+     kBase,
+     "Work [w.bmp]\n  - http://a | A\n  - http://b | B\n  - http://c | C\n  - http://n | N\n  Tools\n"
+     "    - http://t | T\nHome\n  - http://h | H\n",
+     "Work [w.bmp]\n  - http://a | A\n  - http://b | B\n  - http://c | C\n  Tools\n    - http://t | T\n"
+     "Home\n  - http://h | H\n  - http://n | N\n",
+     "Work [w.bmp]\n  - http://a | A\n  - http://b | B\n  - http://c | C\n  - http://n | N\n  Tools\n"
+     "    - http://t | T\nHome\n  - http://h | H\n",
+     {"moved-both Work http://n"}},
+    // Mine kept too few of its links for them to find it; theirs' new caption does.
+    {"CategoryRenamedAlikeWhileOneSideDeletedMostOfItsLinks",
+     "Games\n  - http://a\n  - http://b\n  - http://c\n  - http://d\n  - http://e\n",
+     "Play\n  - http://a\n  - http://b\n",
+     "Play\n  - http://a\n  - http://b\n  - http://c\n  - http://d\n  - http://e\n  - http://f\n",
+     "Play\n  - http://a\n  - http://b\n  - http://f\n",
+     {}},
+    // Mine renamed News and made a new News: the links tell which is the base's.
+    {"CaptionGivenToAnotherCategory",
+     "News\n  - http://a\n  - http://b\n",
+     "Old news\n  - http://a\n  - http://b\nNews\n  - http://x\n",
+     "News\n  - http://a\n  - http://b\n  - http://c\n",
+     "Old news\n  - http://a\n  - http://b\n  - http://c\nNews\n  - http://x\n",
+     {}},
     // "Ссылки" and "Описание" in Windows-1251 in the base and mine, in UTF-8 in theirs.
     {"Windows1251VersusUtf8Caption",
      "\xD1\xF1\xFB\xEB\xEA\xE8\n  - http://a | \xCE\xEF\xE8\xF1\xE0\xED\xE8\xE5\n",

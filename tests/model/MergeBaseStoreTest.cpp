@@ -76,8 +76,9 @@ TEST(MergeBaseStore, OneCollectionHowEverItsPathIsSpelt)
     history.Add("base", true);
     ASSERT_TRUE(store.Save(dir.file("sync/sub/../links.plv"), history));
     EXPECT_EQ(loaded(store, dir.file("sync/links.plv")), (Kept{{"base", true}}));
-    if (!noLinks) // where the system lets a test make links
+    if (!noLinks) { // where the system lets a test make links
         EXPECT_EQ(loaded(store, dir.file("alias/links.plv")), (Kept{{"base", true}}));
+    }
     EXPECT_NE(store.PlaceOf(dir.file("sync/other.plv")), store.PlaceOf(dir.file("sync/links.plv")));
 }
 

@@ -51,6 +51,16 @@ public:
     // What the last edit deleted, and the link it edited in place or moved.
     const std::vector<std::string>& Deleted() const { return m_deleted; }
     const std::string& Touched() const { return m_touched; }
+    // The links the last edit changed in place: the one it edited or moved, or every link of a
+    // category it renamed, moved or gave another icon (which a merge keeps when another side
+    // deleted that category).
+    std::vector<std::string> TouchedAll() const
+    {
+        std::vector<std::string> all = m_within;
+        if (!m_touched.empty())
+            all.push_back(m_touched);
+        return all;
+    }
 
     void Fill(TTovTreeNodes& nodes, int categories, int links)
     {
@@ -66,6 +76,7 @@ public:
         m_added.clear();
         m_deleted.clear();
         m_touched.clear();
+        m_within.clear();
         switch (pick(12)) {
         case 0:
         case 1:
@@ -192,9 +203,17 @@ private:
         nodes.Delete(node);
     }
 
+    void touchWithin(const TTovTreeNode* node)
+    {
+        for (const TTovTreeNode* n = node; n && (n == node || n->HasAsParent(node)); n = n->GetNext())
+            for (int i = 0; i < n->LinkCount(); ++i)
+                m_within.emplace_back(n->LinkAddress(i));
+    }
+
     void renameOrIcon(TTovTreeNodes& nodes)
     {
         if (TTovTreeNode* node = anyCategory(nodes)) {
+            touchWithin(node);
             if (pick(2))
                 node->SetText(m_name + " renamed " + std::to_string(++m_count));
             else
@@ -208,6 +227,7 @@ private:
         TTovTreeNode* to = anyCategory(nodes);
         if (!node || !to || to == node || to->HasAsParent(node))
             return;
+        touchWithin(node);
         node->MoveTo(to, pick(2) ? AttachAddChild : AttachInsert);
     }
 
@@ -217,6 +237,7 @@ private:
     std::string m_added;
     std::vector<std::string> m_deleted;
     std::string m_touched;
+    std::vector<std::string> m_within;
     int m_count = 0;
 };
 

@@ -4,6 +4,7 @@
 
 #include "model/CollectionMerge.h"
 #include "model/MergeBaseHistory.h"
+#include "model/VersionAncestry.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,10 @@ struct Replica
 {
     std::string open, file;
     MergeBaseHistory kept;
+    // The versions the open collection grew from, and what this computer knows of which
+    // version grew from which (kept beside the collection, so it travels with the file).
+    std::vector<VersionKey> heads;
+    VersionAncestry ancestry;
     bool modified = false;
     // The file changed here since the service last sent it; the service's version it last had.
     bool dirty = false;
@@ -44,6 +49,7 @@ constexpr std::size_t kGrowthLimit = 4u << 20;
 struct Figures
 {
     int edits = 0, saves = 0, saveMerges = 0, diskMerges = 0, copyMerges = 0, copiesMade = 0, conflicts = 0;
+    int guessedBases = 0; // merges for which the shared version was not at hand
     int quietRounds = 0;
 };
 
@@ -58,10 +64,14 @@ public:
         m_global = Bytes(nodes);
         for (const std::string& key : AddressKeys(nodes))
             m_alive.insert(key);
+        const VersionKey start = m_hubAncestry.Saved(VersionHash(m_global), {});
+        m_hubAncestry.Add(start, {});
         for (std::size_t i = 0; i < m_replicas.size(); ++i) {
             Replica& r = m_replicas[i];
             r.open = r.file = m_global;
             r.kept.Add(m_global, true);
+            r.heads = {start};
+            r.ancestry = m_hubAncestry;
             m_editors.emplace_back(m_rng, "r" + std::to_string(i), false);
         }
     }
@@ -135,11 +145,32 @@ private:
             if (!m_touched.count(key))
                 m_deletedForGood.insert(key);
         }
-        if (!editor.Touched().empty()) {
-            const std::string key = AddressKey(editor.Touched());
+        for (const std::string& address : editor.TouchedAll()) {
+            const std::string key = AddressKey(address);
             m_touched.insert(key);
             m_deletedForGood.erase(key);
         }
+    }
+
+    // Merges `theirs` into the open collection against the newest version both grew from,
+    // or against `guess` when that is not at hand.
+    void mergeInto(Replica& r, const std::string& theirs, const std::optional<std::string>& guess)
+    {
+        const VersionKey key = r.ancestry.Of(VersionHash(theirs));
+        auto bytesOf = [&](std::uint64_t hash) -> const std::string* {
+            if (const std::string* kept = r.kept.Find(hash))
+                return kept;
+            return hash == key.hash ? &theirs : nullptr;
+        };
+        std::optional<std::string> base = AncestralBase(r.ancestry, r.heads, {key}, bytesOf);
+        if (!base) {
+            base = guess;
+            ++m_figures.guessedBases;
+        }
+        r.open = merge(base ? &*base : nullptr, r.open, theirs);
+        std::vector<VersionKey> grown = r.heads;
+        grown.push_back(key);
+        r.heads = r.ancestry.Heads(grown);
     }
 
     std::string merge(const std::string* base, const std::string& mine, const std::string& theirs)
@@ -159,12 +190,15 @@ private:
         Replica& r = m_replicas[i];
         if (r.file != *r.kept.Newest()) {
             const std::string base = *r.kept.Newest();
-            r.open = merge(&base, r.open, r.file);
+            mergeInto(r, r.file, base);
             r.kept.Add(r.file, true);
             ++m_figures.saveMerges;
         }
         r.file = r.open;
         r.kept.Add(r.open, false);
+        const VersionKey saved = r.ancestry.Saved(VersionHash(r.open), r.heads);
+        r.ancestry.Add(saved, r.heads);
+        r.heads = {saved};
         r.modified = false;
         r.dirty = true;
         r.mtime = ++m_clock;
@@ -177,6 +211,8 @@ private:
     void sync(std::size_t i)
     {
         Replica& r = m_replicas[i];
+        m_hubAncestry.Take(r.ancestry);
+        r.ancestry.Take(m_hubAncestry);
         for (const int id : r.trashed)
             m_hubCopies.erase(id);
         r.trashed.clear();
@@ -228,10 +264,11 @@ private:
         Replica& r = m_replicas[i];
         if (r.file != *r.kept.Newest()) {
             if (r.modified) {
-                r.open = merge(r.kept.Newest(), r.open, r.file);
+                mergeInto(r, r.file, *r.kept.Newest());
                 ++m_figures.diskMerges;
             } else {
                 r.open = r.file;
+                r.heads = {r.ancestry.Of(VersionHash(r.file))};
             }
             r.kept.Add(r.file, true);
         }
@@ -239,16 +276,13 @@ private:
             const auto& [id, bytes] = *it;
             // A copy this computer wrote has its exact base here; another's waits a while
             // for the computer that wrote it.
-            if (!r.kept.Holds(bytes) && ++r.waited[id] < kPatience) {
+            if (!r.ancestry.Knows({VersionHash(bytes), 0}) && ++r.waited[id] < kPatience) {
                 ++it;
                 continue;
             }
-            const std::optional<std::string> base = r.kept.BaseForCopy(bytes, r.open);
-            const std::string merged = merge(base ? &*base : nullptr, r.open, bytes);
-            if (merged != r.open) {
-                r.open = merged;
-                r.modified = true;
-            }
+            const std::string before = r.open;
+            mergeInto(r, bytes, r.kept.BaseForCopy(bytes, r.open));
+            r.modified = r.modified || r.open != before;
             r.trashed.insert(id);
             ++m_figures.copyMerges;
             it = r.copies.erase(it);
@@ -263,6 +297,7 @@ private:
     long long m_globalMtime = 0;
     long long m_clock = 0;
     std::map<int, std::string> m_hubCopies;
+    VersionAncestry m_hubAncestry;
     int m_copyIds = 0;
     Figures m_figures;
     bool m_overgrown = false;
@@ -291,13 +326,16 @@ class MergeSimulation : public testing::TestWithParam<int>
 
 } // namespace
 
-// The computers settle on one collection; what was lost or came back on the way is printed, not
-// yet held to zero: a conflict copy merged against a version that is not the common ancestor of
-// both sides can still drop a link or bring one back.
+// The computers settle on one collection, and no link added and kept anywhere is lost on the way:
+// each merge takes as its base the newest version both sides grew from, as the computers'
+// version records tell. Deleted links that came back are printed, not held to zero: a category
+// moved or emptied on one side as the other changed it is kept, and at times its links with it.
 TEST_P(MergeSimulation, ComputersSharingAFolderSettleOnOneCollection)
 {
     const int replicas = GetParam();
-    Simulation sim(replicas, 20261217u + static_cast<unsigned>(replicas));
+    const char* seed = std::getenv("PELVOR_MERGE_SIMULATION_SEED");
+    Simulation sim(replicas, (seed ? static_cast<unsigned>(std::atoi(seed)) : 20261217u) +
+                                 static_cast<unsigned>(replicas));
     sim.Run(300);
     const Figures& f = sim.figures();
     ASSERT_FALSE(sim.overgrown()) << "the collection grew past " << kGrowthLimit << " bytes";
@@ -307,11 +345,13 @@ TEST_P(MergeSimulation, ComputersSharingAFolderSettleOnOneCollection)
     const auto [lost, returned] = lostAndReturned(sim);
     std::printf(
         "%d computers, 300 rounds: %d edits, %d saves, %d merges (%d on save, %d of a changed file, %d of a "
-        "conflict copy), %d conflict copies, %d conflicts, settled after %d quiet rounds; of %zu links added "
+        "conflict copy, %d without the shared version at hand), %d conflict copies, %d conflicts, settled "
+        "after %d quiet rounds; of %zu links added "
         "and kept %d lost, of %zu deleted %d back\n",
         replicas, f.edits, f.saves, f.saveMerges + f.diskMerges + f.copyMerges, f.saveMerges, f.diskMerges,
-        f.copyMerges, f.copiesMade, f.conflicts, f.quietRounds, sim.alive().size(), lost,
+        f.copyMerges, f.guessedBases, f.copiesMade, f.conflicts, f.quietRounds, sim.alive().size(), lost,
         sim.deleted().size(), returned);
+    EXPECT_EQ(lost, 0) << "links added and never deleted are missing";
 }
 
 // 5 computers; PELVOR_MERGE_SIMULATION_REPLICAS (say "10,20") runs other counts instead.
