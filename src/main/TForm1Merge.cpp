@@ -89,9 +89,18 @@ void TForm1::keepMergeBase(bool loaded, bool merged)
         return;
     }
     m_versionAncestry = log.Read();
-    const VersionKey saved = m_versionAncestry.Saved(version.hash, m_versionHeads);
-    if (log.Append(saved, m_versionHeads))
-        m_versionAncestry.Add(saved, m_versionHeads);
+    // Saved again as it was loaded or saved: no new version, where the log knows that one.
+    std::vector<VersionKey> parents;
+    for (const VersionKey& head : m_versionHeads)
+        if (head.hash != version.hash)
+            parents.push_back(head);
+        else if (m_versionHeads.size() == 1 && m_versionAncestry.Knows(head)) {
+            m_versionHeads = {m_versionAncestry.Of(head.hash)};
+            return;
+        }
+    const VersionKey saved = m_versionAncestry.Saved(version.hash, parents);
+    if (log.Append(saved, parents))
+        m_versionAncestry.Add(saved, parents);
     m_versionHeads = {saved};
 }
 
