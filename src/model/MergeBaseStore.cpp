@@ -142,18 +142,6 @@ KeptOutcome failure(std::string reason)
     return {false, std::move(reason)};
 }
 
-KeptOutcome writeWhole(const std::string& path, const std::string& bytes)
-{
-    try {
-        platform::SaveFile file(path);
-        file.Stream().write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        file.Commit();
-    } catch (const std::exception& error) {
-        return failure(error.what());
-    }
-    return {};
-}
-
 std::string canonicalPath(const std::string& path)
 {
     std::error_code error;
@@ -208,7 +196,7 @@ KeptOutcome writeIndex(const std::string& place, const std::string& collection, 
         text += version.line();
     for (const Record& declined : index.declined)
         text += declined.line();
-    return writeWhole(place + platform::PathDelim + std::string(kIndex), text);
+    return WriteKeptFile(place + platform::PathDelim + std::string(kIndex), text);
 }
 
 // A version's file as the index names it: only names the store gives, so an index can never
@@ -315,7 +303,7 @@ KeptOutcome MergeBaseStore::Save(const std::string& collection, const MergeBaseH
         // Versions are named by their content: one kept already need not be written again.
         if (platform::KindOfFile(file) != platform::FileKind::Regular ||
             fs::file_size(file, error) != version.bytes.size())
-            if (KeptOutcome written = writeWhole(file, version.bytes); !written)
+            if (KeptOutcome written = WriteKeptFile(file, version.bytes); !written)
                 return written;
         files.insert(name);
         index.versions.push_back({"version",
@@ -366,4 +354,16 @@ KeptOutcome MergeBaseStore::Decline(const std::string& collection, const std::st
     if (declined.size() > kDeclinedLimit)
         declined.erase(declined.begin(), declined.end() - kDeclinedLimit);
     return writeIndex(place, path, index);
+}
+
+KeptOutcome WriteKeptFile(const std::string& path, const std::string& bytes)
+{
+    try {
+        platform::SaveFile file(path);
+        file.Stream().write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        file.Commit();
+    } catch (const std::exception& error) {
+        return {false, error.what()};
+    }
+    return {};
 }

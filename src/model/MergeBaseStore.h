@@ -14,6 +14,9 @@ struct KeptOutcome
     explicit operator bool() const { return ok; }
 };
 
+// Writes a file of the kept state whole through a temporary file that then replaces it.
+KeptOutcome WriteKeptFile(const std::string& path, const std::string& bytes);
+
 // The merge bases of each collection kept on disk, so that a merge after a restart still has
 // its base, and the conflict copies the user declined to merge, so that they are not offered
 // again. Each collection has a folder of its own in the store, named by a hash of its

@@ -1,7 +1,6 @@
 #include "model/VersionLog.h"
 
 #include "platform/FileSystem.h"
-#include "platform/SaveFile.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -19,18 +18,6 @@ std::string readAll(const std::string& path)
     if (platform::ReadWholeFile(path, bytes) != platform::WholeFileRead::Read)
         bytes.clear();
     return bytes;
-}
-
-KeptOutcome writeWhole(const std::string& path, const std::string& bytes)
-{
-    try {
-        platform::SaveFile file(path);
-        file.Stream().write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        file.Commit();
-    } catch (const std::exception& error) {
-        return {false, error.what()};
-    }
-    return {};
 }
 
 // A name of letters and digits alone: it becomes part of a file name.
@@ -88,7 +75,7 @@ KeptOutcome VersionLog::Append(const VersionKey& version, const std::vector<Vers
             at = text.find('\n', at) + 1;
         text.erase(0, at);
     }
-    return writeWhole(m_log, text);
+    return WriteKeptFile(m_log, text);
 }
 
 std::string ThisComputer()
@@ -109,7 +96,7 @@ std::string ThisComputer()
         name[i] = "0123456789abcdef"[(value >> (60 - 4 * i)) & 15];
     std::error_code error;
     fs::create_directories(state, error);
-    if (!writeWhole(file, name + "\n"))
+    if (!WriteKeptFile(file, name + "\n"))
         return {};
     return name;
 }
