@@ -1,5 +1,6 @@
 #include "model/MergeBaseStore.h"
 
+#include "model/VersionAncestry.h"
 #include "platform/FileSystem.h"
 #include "platform/SaveFile.h"
 
@@ -18,13 +19,6 @@ namespace fs = std::filesystem;
 constexpr std::string_view kHeader = "pelvor-merge-bases";
 constexpr std::string_view kIndex = "index";
 constexpr std::string_view kVersionExtension = ".plv";
-
-std::uint64_t hashOf(std::string_view bytes)
-{
-    platform::ContentHasher hasher;
-    hasher.Add(bytes.data(), bytes.size());
-    return hasher.Finish();
-}
 
 std::string hex(std::uint64_t value)
 {
@@ -228,7 +222,7 @@ std::string MergeBaseStore::PlaceOf(const std::string& collection) const
 {
     if (m_folder.empty())
         return {};
-    return m_folder + platform::PathDelim + hex(hashOf(canonicalPath(collection)));
+    return m_folder + platform::PathDelim + hex(VersionHash(canonicalPath(collection)));
 }
 
 KeptOutcome MergeBaseStore::Load(const std::string& collection, MergeBaseHistory& history) const
@@ -253,7 +247,8 @@ KeptOutcome MergeBaseStore::Load(const std::string& collection, MergeBaseHistory
         else if (platform::KindOfFile(file) != platform::FileKind::Regular ||
                  fs::file_size(file, error) != *size)
             reason = file + ": missing or of another size than kept";
-        else if ((bytes = readWhole(file, reason)) && (bytes->size() != *size || hashOf(*bytes) != *hash))
+        else if ((bytes = readWhole(file, reason)) &&
+                 (bytes->size() != *size || VersionHash(*bytes) != *hash))
             reason = file + ": damaged";
         if (!reason.empty()) {
             outcome = failure(reason);
@@ -297,7 +292,7 @@ KeptOutcome MergeBaseStore::Save(const std::string& collection, const MergeBaseH
 
     std::set<std::string> files;
     for (const MergeBaseHistory::Version& version : history.Versions()) {
-        const std::uint64_t hash = hashOf(version.bytes);
+        const std::uint64_t hash = version.hash;
         const std::string name = hex(hash) + std::string(kVersionExtension);
         const std::string file = place + platform::PathDelim + name;
         // Versions are named by their content: one kept already need not be written again.

@@ -2,6 +2,7 @@
 
 #include "model/CollectionFile.h"
 #include "model/CollectionMerge.h"
+#include "model/DocumentMerge.h"
 #include "model/TTovTreeNodes.h"
 #include "platform/Errors.h"
 #include "platform/FileIdentity.h"
@@ -243,9 +244,7 @@ std::optional<std::string> mergedBytes(const std::string& base, const std::strin
         return std::nullopt;
     }
     MergeCollections(b, m, t, out);
-    std::ostringstream bytes;
-    SaveToStream(out, bytes);
-    return bytes.str();
+    return CollectionBytes(out);
 }
 
 // The base for versions `newest`, none an ancestor of another: the one version itself, or the
