@@ -531,11 +531,12 @@ private:
         }
     }
 
-    // Two categories of the same caption under one parent, one found on mine's side alone and
-    // the other on theirs' alone, are one category that the two sides' changes made look like
-    // two (renamed, moved or emptied on one side as the other changed it): theirs' goes into
-    // mine's, its links and categories with it, and a link that both then hold is one. Left
-    // apart, each such merge would add one more, and merging back and forth multiply them.
+    // Two categories of the same caption under one parent, one that mine alone shows under
+    // that caption (new there, or renamed to it) and one that theirs alone does, are one
+    // category that the two sides' changes made look like two (renamed, moved or emptied on
+    // one side as the other changed it): theirs' goes into mine's, its links and categories
+    // with it, and a link that both then hold is one. Left apart, each such merge would add one
+    // more, and merging back and forth multiply them.
     void foldAlikeSiblings()
     {
         const int catIds = static_cast<int>(m_cats.size());
@@ -544,7 +545,8 @@ private:
         for (int c = 0; c < catIds; ++c)
             if (m_cats[c].keep) {
                 kids[m_cats[c].parent < 0 ? catIds : m_cats[c].parent].push_back(c);
-                any = any || m_cats[c].mine < 0;
+                any = any || m_cats[c].mine < 0 ||
+                      (m_cats[c].theirs >= 0 && m_mine.key[m_cats[c].mine] != m_theirs.key[m_cats[c].theirs]);
             }
         if (!any)
             return;
@@ -552,19 +554,28 @@ private:
         for (int l = 0; l < static_cast<int>(m_links.size()); ++l)
             if (m_links[l].keep)
                 linksOf[m_links[l].cat].push_back(l);
+        // Whether a side shows its category `at` under `caption`.
+        auto shows = [&](const Side& side, int at, const std::string& caption) {
+            return at >= 0 && side.key[at] == caption;
+        };
         std::vector<int> parents{catIds};
         for (std::size_t next = 0; next < parents.size(); ++next) {
             const int slot = parents[next];
-            std::unordered_map<std::string, std::vector<int>> mineOnly;
-            for (const int c : kids[slot])
-                if (m_cats[c].mine >= 0 && m_cats[c].theirs < 0)
-                    mineOnly[platform::ToUtf8(m_cats[c].caption)].push_back(c);
-            if (!mineOnly.empty())
+            std::unordered_map<std::string, std::vector<int>> mineAlone;
+            for (const int c : kids[slot]) {
+                const std::string caption = platform::ToUtf8(m_cats[c].caption);
+                if (shows(m_mine, m_cats[c].mine, caption) && !shows(m_theirs, m_cats[c].theirs, caption))
+                    mineAlone[caption].push_back(c);
+            }
+            if (!mineAlone.empty())
                 for (const int c : std::vector<int>(kids[slot])) {
-                    if (m_cats[c].mine >= 0 || !m_cats[c].keep)
+                    if (!m_cats[c].keep)
                         continue;
-                    const auto found = mineOnly.find(platform::ToUtf8(m_cats[c].caption));
-                    if (found == mineOnly.end() || found->second.empty())
+                    const std::string caption = platform::ToUtf8(m_cats[c].caption);
+                    if (!shows(m_theirs, m_cats[c].theirs, caption) || shows(m_mine, m_cats[c].mine, caption))
+                        continue;
+                    const auto found = mineAlone.find(caption);
+                    if (found == mineAlone.end() || found->second.empty())
                         continue;
                     const int into = found->second.front();
                     found->second.erase(found->second.begin());

@@ -39,10 +39,11 @@ class TTovTreeNodes;
 //   MovedBoth.
 //
 // Matching: a category is found by its place (caption under its parent), unless most of the
-// base category's links are in another category of that side; then by its links, by the
-// caption the other side gave it, or by its place when it is empty. Two categories of one
-// caption under one parent, one found on mine's side alone and the other on theirs' alone, are
-// one: theirs' goes into mine's.
+// base category's links (two or more) are in a category of that side that no place of the base
+// accounts for; then by its links, by the caption the other side gave it, or by its place when
+// it is empty. Two categories of one caption under one parent, one that mine alone shows under
+// that caption (new there, or renamed to it) and one that theirs alone does, are one: theirs'
+// goes into mine's.
 //
 // Conflicts: nothing that either side added or edited is lost, and each case is reported.
 // - A link deleted on one side and edited (description, address spelling, category) on the

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace merge_detail {
 
@@ -133,6 +134,12 @@ public:
     {
         m_work.emplace_back(-1, -1);
         matchPlaces();
+        if (barCaptionsGivenAway()) {
+            std::fill(m_side.catMatch.begin(), m_side.catMatch.end(), -1);
+            std::fill(m_baseCat.begin(), m_baseCat.end(), -1);
+            m_work.emplace_back(-1, -1);
+            matchPlaces();
+        }
         while (matchLeftovers())
             matchPlaces();
         matchLinks();
@@ -178,7 +185,7 @@ private:
                 if (found == byCaption.end() || found->second.empty())
                     continue;
                 const int baseKid = found->second.back();
-                if (contentElsewhere(kid, baseKid))
+                if (!m_barred.empty() && m_barred.count(PairKey(kid, baseKid)))
                     continue;
                 found->second.pop_back();
                 pair(kid, baseKid);
@@ -186,28 +193,40 @@ private:
         }
     }
 
-    // Whether most of a base category's links are in another category of the side, one not
-    // matched yet, rather than in the category of its caption there: the caption was given to
-    // another category, and the links are to find the base's.
-    bool contentElsewhere(int sideCat, int baseCat)
+    static std::uint64_t PairKey(int sideCat, int baseCat)
     {
-        const int baseFirst = m_base.linkStart[baseCat], baseEnd = m_base.linkStart[baseCat + 1];
-        if (baseFirst == baseEnd)
+        return static_cast<std::uint64_t>(static_cast<std::uint32_t>(sideCat)) << 32 |
+               static_cast<std::uint32_t>(baseCat);
+    }
+
+    // Bars the pairs found by place whose base category's links (two or more) went, for the
+    // most part, to a category that no place of the base accounts for: the caption was given
+    // to another category, and the links are to find the base's. Whether a category is
+    // accounted for is only known once every place is matched, so the places are then matched
+    // again without those pairs.
+    bool barCaptionsGivenAway()
+    {
+        std::unordered_map<std::uint64_t, int> unplaced;
+        for (int c = 0; c < m_side.Cats(); ++c)
+            if (m_side.catMatch[c] < 0 && m_side.linkStart[c + 1] - m_side.linkStart[c] > 1)
+                for (int l = m_side.linkStart[c]; l < m_side.linkStart[c + 1]; ++l)
+                    unplaced.emplace(AddressHash(m_side.Address(l)), c);
+        if (unplaced.empty())
             return false;
-        if (m_sideCatOf.empty())
-            for (int l = m_side.Links() - 1; l >= 0; --l)
-                m_sideCatOf[AddressHash(m_side.Address(l))] = m_side.linkCat[l];
         std::unordered_map<int, int> votes;
-        for (int l = baseFirst; l < baseEnd; ++l)
-            if (const auto found = m_sideCatOf.find(AddressHash(m_base.Address(l)));
-                found != m_sideCatOf.end())
-                ++votes[found->second];
-        const int half = (baseEnd - baseFirst) / 2;
-        if (votes[sideCat] > half)
-            return false;
-        return std::any_of(votes.begin(), votes.end(), [&](const auto& vote) {
-            return vote.first != sideCat && vote.second > half && m_side.catMatch[vote.first] < 0;
-        });
+        for (int c = 0; c < m_side.Cats(); ++c) {
+            const int b = m_side.catMatch[c];
+            if (b < 0 || m_base.linkStart[b + 1] - m_base.linkStart[b] < 2)
+                continue;
+            votes.clear();
+            for (int l = m_base.linkStart[b]; l < m_base.linkStart[b + 1]; ++l)
+                if (const auto found = unplaced.find(AddressHash(m_base.Address(l))); found != unplaced.end())
+                    ++votes[found->second];
+            const int half = (m_base.linkStart[b + 1] - m_base.linkStart[b]) / 2;
+            if (std::any_of(votes.begin(), votes.end(), [&](const auto& vote) { return vote.second > half; }))
+                m_barred.insert(PairKey(c, b));
+        }
+        return !m_barred.empty();
     }
 
     // Renamed and moved categories, found by their links, their caption or their place.
@@ -508,8 +527,8 @@ private:
     std::vector<int>& m_baseCat;
     std::vector<int>& m_baseLink;
     const std::vector<std::string>* m_otherCaptions;
-    // The category of each of the side's addresses (the first that holds it), made when needed.
-    std::unordered_map<std::uint64_t, int> m_sideCatOf;
+    // Pairs by place that matching must pass over (PairKey).
+    std::unordered_set<std::uint64_t> m_barred;
     // Matched pairs whose children are still to match; -1, -1 stands for the top level.
     std::vector<std::pair<int, int>> m_work;
     // Room for the pairing of one category's links, kept from one category to the next.

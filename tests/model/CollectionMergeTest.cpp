@@ -196,6 +196,27 @@ const MergeCase kCases[] = {
      "News\n  - http://a\n  - http://b\n  - http://c\n",
      "Old news\n  - http://a\n  - http://b\n  - http://c\nNews\n  - http://x\n",
      {}},
+    // Mine filed a category's links into a new category inside it: it is still the base's.
+    {"LinksMovedIntoANewCategoryInside",
+     "Tools\n  - http://a\n  - http://b\n  Sub\n    - http://s\n",
+     "Tools\n  Sub\n    - http://s\n  New\n    - http://a\n    - http://b\n",
+     "Tools\n  - http://a\n  - http://b\n  - http://t\n  Sub\n    - http://s\n",
+     "Tools\n  - http://t\n  Sub\n    - http://s\n  New\n    - http://a\n    - http://b\n",
+     {}},
+    // One link is too little to tell that a caption went to another category.
+    {"OnlyLinkMovedIntoANewCategory",
+     "Tools\n  - http://a\n  Sub\n    - http://s\nHome\n",
+     "Tools\n  Sub\n    - http://s\nHome\nNew\n  - http://a\n",
+     "Tools\n  - http://a\n  - http://t\n  Sub\n    - http://s\nHome\n",
+     "Tools\n  - http://t\n  Sub\n    - http://s\nHome\nNew\n  - http://a\n",
+     {}},
+    // Theirs made anew the category that mine renamed to the same caption: one category.
+    {"CategoryMadeWhereTheOtherSideRenamedOne",
+     "Tools\n  Work\n  Work\n",
+     "Tools\n  Work\n  News\n",
+     "Tools\n  Work\n  News\n    - http://n\n  Work\n",
+     "Tools\n  Work\n  News\n    - http://n\n",
+     {}},
     // "Ссылки" and "Описание" in Windows-1251 in the base and mine, in UTF-8 in theirs.
     {"Windows1251VersusUtf8Caption",
      "\xD1\xF1\xFB\xEB\xEA\xE8\n  - http://a | \xCE\xEF\xE8\xF1\xE0\xED\xE8\xE5\n",
