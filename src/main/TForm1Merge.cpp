@@ -12,10 +12,12 @@
 #include "model/TTovTreeNodes.h"
 #include "model/TreeUpdateBlock.h"
 #include "model/VersionLog.h"
+
 #include "platform/Errors.h"
 #include "platform/Text.h"
 
 #include <filesystem>
+#include <map>
 
 // Merging another version of the collection (the file as another computer wrote it, a sync
 // service's conflict copy) into the open one, and the versions kept as the bases of merges.
@@ -99,24 +101,35 @@ void TForm1::keepMergeBase(bool loaded, bool merged)
             return;
         }
     const VersionKey saved = m_versionAncestry.Saved(version.hash, parents);
-    if (log.Append(saved, parents))
+    if (log.Append(saved, parents)) {
         m_versionAncestry.Add(saved, parents);
+        log.KeepBytes(document.BaseBytes());
+    }
     m_versionHeads = {saved};
 }
 
 std::optional<std::string> TForm1::mergeBaseFor(const std::string& theirs,
                                                 std::optional<std::string> otherwise)
 {
-    m_versionAncestry = versionLog().Read();
+    const VersionLog log = versionLog();
+    m_versionAncestry = log.Read();
     const VersionKey key{VersionHash(theirs), 0};
     if (!m_versionAncestry.Knows(key))
         return otherwise;
-    std::optional<std::string> base = AncestralBase(m_versionAncestry, m_versionHeads, {key},
-                                                    [&](std::uint64_t hash) -> const std::string* {
-                                                        if (const std::string* kept = m_mergeBases.Find(hash))
-                                                            return kept;
-                                                        return hash == key.hash ? &theirs : nullptr;
-                                                    });
+    // The versions kept here, the one merged in, and the saves other computers keep beside
+    // the collection.
+    std::map<std::uint64_t, std::optional<std::string>> kept;
+    const auto bytesOf = [&](std::uint64_t hash) -> const std::string* {
+        if (const std::string* held = m_mergeBases.Find(hash))
+            return held;
+        if (hash == key.hash)
+            return &theirs;
+        auto found = kept.find(hash);
+        if (found == kept.end())
+            found = kept.emplace(hash, log.Bytes(hash)).first;
+        return found->second ? &*found->second : nullptr;
+    };
+    std::optional<std::string> base = AncestralBase(m_versionAncestry, m_versionHeads, {key}, bytesOf);
     return base ? std::move(base) : std::move(otherwise);
 }
 

@@ -20,14 +20,6 @@ constexpr std::string_view kHeader = "pelvor-merge-bases";
 constexpr std::string_view kIndex = "index";
 constexpr std::string_view kVersionExtension = ".plv";
 
-std::string hex(std::uint64_t value)
-{
-    std::string text(16, '0');
-    for (std::size_t i = text.size(); i-- > 0; value >>= 4)
-        text[i] = "0123456789abcdef"[value & 15];
-    return text;
-}
-
 template <typename Number> std::optional<Number> number(std::string_view text, int base = 10)
 {
     Number value{};
@@ -222,7 +214,7 @@ std::string MergeBaseStore::PlaceOf(const std::string& collection) const
 {
     if (m_folder.empty())
         return {};
-    return m_folder + platform::PathDelim + hex(VersionHash(canonicalPath(collection)));
+    return m_folder + platform::PathDelim + HexName(VersionHash(canonicalPath(collection)));
 }
 
 KeptOutcome MergeBaseStore::Load(const std::string& collection, MergeBaseHistory& history) const
@@ -293,7 +285,7 @@ KeptOutcome MergeBaseStore::Save(const std::string& collection, const MergeBaseH
     std::set<std::string> files;
     for (const MergeBaseHistory::Version& version : history.Versions()) {
         const std::uint64_t hash = version.hash;
-        const std::string name = hex(hash) + std::string(kVersionExtension);
+        const std::string name = HexName(hash) + std::string(kVersionExtension);
         const std::string file = place + platform::PathDelim + name;
         // Versions are named by their content: one kept already need not be written again.
         if (platform::KindOfFile(file) != platform::FileKind::Regular ||
@@ -304,7 +296,7 @@ KeptOutcome MergeBaseStore::Save(const std::string& collection, const MergeBaseH
         index.versions.push_back({"version",
                                   {{"file", name},
                                    {"size", std::to_string(version.bytes.size())},
-                                   {"hash", hex(hash)},
+                                   {"hash", HexName(hash)},
                                    {"loaded", version.loaded ? "1" : "0"}}});
     }
     if (KeptOutcome written = writeIndex(place, path, index); !written)
@@ -344,11 +336,19 @@ KeptOutcome MergeBaseStore::Decline(const std::string& collection, const std::st
     declined.push_back({"declined",
                         {{"name", copyName},
                          {"size", std::to_string(copy.size)},
-                         {"hash", hex(copy.hash)},
+                         {"hash", HexName(copy.hash)},
                          {"modified", std::to_string(copy.modified)}}});
     if (declined.size() > kDeclinedLimit)
         declined.erase(declined.begin(), declined.end() - kDeclinedLimit);
     return writeIndex(place, path, index);
+}
+
+std::string HexName(std::uint64_t value)
+{
+    std::string text(16, '0');
+    for (std::size_t i = text.size(); i-- > 0; value >>= 4)
+        text[i] = "0123456789abcdef"[value & 15];
+    return text;
 }
 
 KeptOutcome WriteKeptFile(const std::string& path, const std::string& bytes)

@@ -3,6 +3,7 @@
 #include "model/MergeBaseHistory.h"
 #include "platform/FileIdentity.h"
 
+#include <cstdint>
 #include <string>
 
 // What a read or write of the kept state came to. A failure never stops the program: kept
@@ -16,6 +17,8 @@ struct KeptOutcome
 
 // Writes a file of the kept state whole through a temporary file that then replaces it.
 KeptOutcome WriteKeptFile(const std::string& path, const std::string& bytes);
+// A hash as kept state names it: 16 lowercase hex digits.
+std::string HexName(std::uint64_t value);
 
 // The merge bases of each collection kept on disk, so that a merge after a restart still has
 // its base, and the conflict copies the user declined to merge, so that they are not offered

@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <filesystem>
 #include <random>
+#include <unordered_set>
 
 namespace {
 
 namespace fs = std::filesystem;
 
 constexpr std::string_view kLogExtension = ".log";
+constexpr std::string_view kSaveExtension = ".plv";
 
 std::string readAll(const std::string& path)
 {
@@ -34,8 +36,10 @@ VersionLog::VersionLog(std::string collectionPath, std::string computer, std::si
 {
     const fs::path collection(collectionPath);
     m_folder = (collection.parent_path() / ("." + collection.filename().string() + ".versions")).string();
-    if (plainName(computer))
-        m_log = m_folder + platform::PathDelim + computer + std::string(kLogExtension);
+    if (plainName(computer)) {
+        m_computer = std::move(computer);
+        m_log = m_folder + platform::PathDelim + m_computer + std::string(kLogExtension);
+    }
 }
 
 VersionAncestry VersionLog::Read() const
@@ -76,6 +80,54 @@ KeptOutcome VersionLog::Append(const VersionKey& version, const std::vector<Vers
         text.erase(0, at);
     }
     return WriteKeptFile(m_log, text);
+}
+
+KeptOutcome VersionLog::KeepBytes(const std::string& bytes, std::size_t kept) const
+{
+    if (m_log.empty())
+        return {false, "no name for this computer"};
+    const std::string prefix = m_computer + "-";
+    if (KeptOutcome written = WriteKeptFile(m_folder + platform::PathDelim + prefix +
+                                                HexName(VersionHash(bytes)) + std::string(kSaveExtension),
+                                            bytes);
+        !written)
+        return written;
+    // The saves of the log's last records stay; a record names its version by the hash first.
+    const std::string log = readAll(m_log);
+    std::vector<std::string> hashes;
+    for (std::size_t at = 0; at < log.size();) {
+        const std::size_t next = std::min(log.find('\n', at), log.size());
+        hashes.push_back(log.substr(at, 16));
+        at = next + 1;
+    }
+    const std::unordered_set<std::string> recent(
+        hashes.end() - static_cast<std::ptrdiff_t>(std::min(kept, hashes.size())), hashes.end());
+    std::error_code error;
+    std::vector<fs::path> old;
+    for (fs::directory_iterator it(m_folder, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() == prefix.size() + 16 + kSaveExtension.size() && name.starts_with(prefix) &&
+            name.ends_with(kSaveExtension) && !recent.contains(name.substr(prefix.size(), 16)))
+            old.push_back(it->path());
+    }
+    for (const fs::path& path : old)
+        fs::remove(path, error);
+    return {};
+}
+
+std::optional<std::string> VersionLog::Bytes(std::uint64_t hash) const
+{
+    const std::string suffix = "-" + HexName(hash) + std::string(kSaveExtension);
+    std::error_code error;
+    for (fs::directory_iterator it(m_folder, error), end; !error && it != end; it.increment(error)) {
+        if (!it->path().filename().string().ends_with(suffix))
+            continue;
+        // A file still on its way from another computer is not whole yet.
+        std::string bytes = readAll(it->path().string());
+        if (!bytes.empty() && VersionHash(bytes) == hash)
+            return bytes;
+    }
+    return std::nullopt;
 }
 
 std::string ThisComputer()

@@ -3,6 +3,7 @@
 #include "model/MergeBaseStore.h"
 #include "model/VersionAncestry.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,10 @@
 // "links.plv"), holding one log for each computer ("<computer>.log"), a line for each save in
 // the form VersionAncestry::Line writes. Each log has one writer, so a sync service never makes
 // conflict copies of it, and it travels with the collection to every computer.
+//
+// Beside its log, each computer keeps the files of its last few saves ("<computer>-<hash>.plv",
+// the hash in 16 hex digits), so that the version two computers both grew from is at hand on
+// either, whichever computer saved it.
 //
 // Saves are recorded only where that folder is there already, or where the collection lies in a
 // folder that a sync service keeps (its marker: Syncthing's ".stfolder", Dropbox's ".dropbox",
@@ -30,11 +35,19 @@ public:
     // Adds a save to this computer's log, which keeps its last `limit` records: once it holds
     // twice as many, the oldest go.
     KeptOutcome Append(const VersionKey& version, const std::vector<VersionKey>& parents) const;
+    // Keeps the bytes of a save recorded last, and of this computer's saves only those of its
+    // last `kept` records.
+    KeptOutcome KeepBytes(const std::string& bytes, std::size_t kept = kKeptSaves) const;
+    // The bytes of a version that some computer keeps, checked against its hash; none when
+    // no computer keeps it whole.
+    std::optional<std::string> Bytes(std::uint64_t hash) const;
 
     static constexpr std::size_t kLimit = 2000;
+    static constexpr std::size_t kKeptSaves = 8;
 
 private:
     std::string m_folder;
+    std::string m_computer;
     std::string m_log;
     std::size_t m_limit;
 };

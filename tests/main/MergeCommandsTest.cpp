@@ -520,3 +520,47 @@ TEST_F(MergeCommandsTest, TheVersionLogGivesTheVersionBothSidesGrewFromWhereverT
     EXPECT_TRUE(own == VersionAncestry::Line(saved, {b, c}) || own == VersionAncestry::Line(saved, {c, b}))
         << own;
 }
+
+// The version both sides grew from was saved on another computer and never seen here: its file,
+// kept beside the log, is the base. The link added there and deleted on the third computer
+// stays deleted; against the version loaded here it would come back as added.
+TEST_F(MergeCommandsTest, AVersionNeverSeenHereIsTheBaseFromTheFileItsComputerKeeps)
+{
+    WriteFile(std::filesystem::path(path).parent_path() / ".stfolder", "");
+    const std::string start = collectionBytes(kBase);
+    const std::string middle = collectionBytes({
+        {"Work", {{"http://a", "A"}, {"http://b", "B"}, {"http://c", "C"}}},
+        {"Home", {{"http://home", "H"}, {"http://home2", "H2"}, {"http://x", ""}}},
+    });
+    const std::string second = collectionBytes({
+        {"Work", {{"http://a", "A"}, {"http://b", "B"}, {"http://c", "C"}, {"http://b1", ""}}},
+        {"Home", {{"http://home", "H"}, {"http://home2", "H2"}, {"http://x", ""}}},
+    });
+    const std::string third = collectionBytes(kBase);
+    const VersionKey first{VersionHash(start), 1}, m{VersionHash(middle), 2}, b{VersionHash(second), 3},
+        c{VersionHash(third), 3};
+    const VersionLog log(path, "pcB");
+    std::filesystem::create_directories(log.Folder());
+    WriteFile(log.Folder() + "/pcB.log", VersionAncestry::Line(first, {}) +
+                                             VersionAncestry::Line(m, {first}) +
+                                             VersionAncestry::Line(b, {m}));
+    WriteFile(log.Folder() + "/pcB-" + HexName(m.hash) + ".plv", middle);
+    WriteFile(log.Folder() + "/pcC.log", VersionAncestry::Line(c, {m}));
+
+    writeOnDisk(path, second);
+    form->CheckOutsideChanges();
+    addHere("Home", "http://mine");
+    writeOnDisk(path, third);
+    questions.answerMessage(MessageAnswer::Yes).answerMessage(MessageAnswer::Ok);
+    form->CheckOutsideChanges();
+    ASSERT_EQ(questions.asked.size(), 2u);
+    EXPECT_EQ(links("Home"), (std::vector<std::string>{"http://home|H", "http://home2|H2", "http://mine|"}));
+    EXPECT_EQ(links("Work"),
+              (std::vector<std::string>{"http://a|A", "http://b|B", "http://c|C", "http://b1|"}));
+
+    // Saving keeps this computer's own file of the version it wrote.
+    form->file_saveClick();
+    EXPECT_EQ(
+        ReadFile(log.Folder() + "/" + ThisComputer() + "-" + HexName(VersionHash(ReadFile(path))) + ".plv"),
+        ReadFile(path));
+}

@@ -5,10 +5,12 @@
 #include "model/CollectionMerge.h"
 #include "model/MergeBaseHistory.h"
 #include "model/VersionAncestry.h"
+#include "model/VersionLog.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <deque>
 #include <map>
 #include <set>
 #include <sstream>
@@ -23,6 +25,9 @@ struct Copy
     std::string bytes;
 };
 
+// The files of each computer's last saves, kept beside the collection by hash.
+using KeptSaves = std::map<std::size_t, std::deque<std::pair<std::uint64_t, std::string>>>;
+
 // One computer: the program (the open collection, its kept bases, unsaved changes), the file
 // on its disk and what the sync service knows of it.
 struct Replica
@@ -30,9 +35,11 @@ struct Replica
     std::string open, file;
     MergeBaseHistory kept;
     // The versions the open collection grew from, and what this computer knows of which
-    // version grew from which (kept beside the collection, so it travels with the file).
+    // version grew from which (kept beside the collection, so it travels with the file), with
+    // the files of the last saves of every computer.
     std::vector<VersionKey> heads;
     VersionAncestry ancestry;
+    KeptSaves saves;
     bool modified = false;
     // The file changed here since the service last sent it; the service's version it last had.
     bool dirty = false;
@@ -160,7 +167,13 @@ private:
         auto bytesOf = [&](std::uint64_t hash) -> const std::string* {
             if (const std::string* kept = r.kept.Find(hash))
                 return kept;
-            return hash == key.hash ? &theirs : nullptr;
+            if (hash == key.hash)
+                return &theirs;
+            for (const auto& [computer, saves] : r.saves)
+                for (const auto& [saved, bytes] : saves)
+                    if (saved == hash)
+                        return &bytes;
+            return nullptr;
         };
         std::optional<std::string> base = AncestralBase(r.ancestry, r.heads, {key}, bytesOf);
         if (!base) {
@@ -199,6 +212,10 @@ private:
         const VersionKey saved = r.ancestry.Saved(VersionHash(r.open), r.heads);
         r.ancestry.Add(saved, r.heads);
         r.heads = {saved};
+        auto& mine = r.saves[i];
+        mine.emplace_back(saved.hash, r.open);
+        if (mine.size() > VersionLog::kKeptSaves)
+            mine.pop_front();
         r.modified = false;
         r.dirty = true;
         r.mtime = ++m_clock;
@@ -213,6 +230,8 @@ private:
         Replica& r = m_replicas[i];
         m_hubAncestry.Take(r.ancestry);
         r.ancestry.Take(m_hubAncestry);
+        m_hubSaves[i] = r.saves[i];
+        r.saves = m_hubSaves;
         for (const int id : r.trashed)
             m_hubCopies.erase(id);
         r.trashed.clear();
@@ -298,6 +317,7 @@ private:
     long long m_clock = 0;
     std::map<int, std::string> m_hubCopies;
     VersionAncestry m_hubAncestry;
+    KeptSaves m_hubSaves;
     int m_copyIds = 0;
     Figures m_figures;
     bool m_overgrown = false;

@@ -182,6 +182,34 @@ TEST(VersionLog, KeepsItsLastRecords)
     EXPECT_FALSE(read.Knows(v('a', 11)));
 }
 
+TEST(VersionLog, KeepsTheFilesOfItsLastSavesWhereEveryComputerFindsThem)
+{
+    const TempDir dir;
+    std::filesystem::create_directories(dir.path() / ".links.plv.versions");
+    const VersionLog first(dir.file("links.plv"), "pc1"), second(dir.file("links.plv"), "pc2");
+    auto save = [](const VersionLog& log, const std::string& outline, std::uint32_t step) {
+        const std::string saved = bytes(outline);
+        EXPECT_TRUE(log.Append({VersionHash(saved), step}, {}));
+        EXPECT_TRUE(log.KeepBytes(saved, 3));
+        return saved;
+    };
+    const std::string theirs = save(second, "Theirs\n", 1);
+    std::vector<std::string> mine;
+    for (std::uint32_t step = 1; step <= 5; ++step)
+        mine.push_back(save(first, "Mine " + std::to_string(step) + "\n", step));
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(first.Folder()))
+        files += entry.path().extension() == ".plv";
+    EXPECT_EQ(files, 4); // the last three saves here, the one there
+    EXPECT_EQ(first.Bytes(VersionHash(theirs)), theirs);
+    EXPECT_EQ(second.Bytes(VersionHash(mine[4])), mine[4]);
+    EXPECT_EQ(first.Bytes(VersionHash(mine[1])), std::nullopt);
+    // A file still on its way from the other computer is not taken for the version.
+    const std::string name = "/pc2-" + HexName(VersionHash(theirs)) + ".plv";
+    WriteFile(first.Folder() + name, theirs.substr(0, theirs.size() / 2));
+    EXPECT_EQ(first.Bytes(VersionHash(theirs)), std::nullopt);
+}
+
 TEST(ThisComputer, KeepsOneNameInTheStateFolder)
 {
     const TempDir dir;
