@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -85,19 +86,21 @@ std::vector<VersionKey> VersionAncestry::parentsOf(const VersionKey& version) co
     return parents;
 }
 
-// Every version that one of `from` is or grew from, as far as recorded.
-std::vector<VersionKey> VersionAncestry::ancestors(const std::vector<VersionKey>& from) const
+// Every version of step `lowest` or more that one of `from` is or grew from, as far as recorded.
+std::vector<VersionKey> VersionAncestry::ancestors(const std::vector<VersionKey>& from,
+                                                   std::uint32_t lowest) const
 {
     std::set<VersionKey> seen;
     std::vector<VersionKey> pending;
     for (const VersionKey& version : from)
-        if (const VersionKey key = resolved(version); key.step && seen.insert(key).second)
+        if (const VersionKey key = resolved(version);
+            key.step >= std::max(lowest, 1u) && seen.insert(key).second)
             pending.push_back(key);
     while (!pending.empty()) {
         const VersionKey key = pending.back();
         pending.pop_back();
         for (const VersionKey& parent : parentsOf(key))
-            if (seen.insert(parent).second)
+            if (parent.step >= lowest && seen.insert(parent).second)
                 pending.push_back(parent);
     }
     return {seen.begin(), seen.end()};
@@ -117,7 +120,7 @@ std::vector<VersionKey> VersionAncestry::Heads(const std::vector<VersionKey>& ve
             const std::vector<VersionKey> parents = parentsOf(resolved(other));
             below.insert(below.end(), parents.begin(), parents.end());
         }
-        const std::vector<VersionKey> under = ancestors(below);
+        const std::vector<VersionKey> under = ancestors(below, key.step);
         if (!std::binary_search(under.begin(), under.end(), key) &&
             std::find(heads.begin(), heads.end(), key) == heads.end())
             heads.push_back(key);
@@ -129,28 +132,50 @@ std::vector<VersionKey>
 VersionAncestry::NewestShared(const std::vector<VersionKey>& mine, const std::vector<VersionKey>& theirs,
                               const std::function<bool(const VersionKey&)>& usable) const
 {
-    const std::vector<VersionKey> a = ancestors(mine), b = ancestors(theirs);
-    std::vector<VersionKey> shared;
-    std::set_intersection(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(shared));
-    std::erase_if(shared, [&](const VersionKey& key) { return !usable(key); });
-    // An ancestor has a smaller step than what grew from it: going down the steps, a version
-    // not below one already taken is one of the newest.
-    std::stable_sort(shared.begin(), shared.end(),
-                     [](const VersionKey& x, const VersionKey& y) { return x.step > y.step; });
-    std::set<VersionKey> below;
-    std::vector<VersionKey> newest;
-    for (const VersionKey& key : shared) {
-        if (below.count(key))
-            continue;
-        newest.push_back(key);
-        std::vector<VersionKey> pending{key};
-        while (!pending.empty()) {
-            const VersionKey at = pending.back();
-            pending.pop_back();
-            for (const VersionKey& parent : parentsOf(at))
-                if (below.insert(parent).second)
-                    pending.push_back(parent);
+    // Down the steps from both sides at once, as far as needed: a version reached from both
+    // sides and at hand is one of the newest shared, unless it lies below one found already.
+    // A parent has a smaller step than what grew from it, so a version is taken up only once
+    // everything above it has been.
+    enum : unsigned char { kMine = 1, kTheirs = 2, kBelow = 4 };
+    std::map<VersionKey, unsigned char> reached;
+    const auto later = [](const VersionKey& x, const VersionKey& y) {
+        return x.step != y.step ? x.step > y.step : x < y;
+    };
+    std::set<VersionKey, decltype(later)> pending(later);
+    // How many pending versions do not lie below a version found: once none, the rest is older.
+    std::size_t open = 0;
+    const auto reach = [&](const VersionKey& key, unsigned char from) {
+        unsigned char& flags = reached[key];
+        const unsigned char was = flags;
+        flags |= from;
+        if (flags == was)
+            return;
+        if (pending.insert(key).second) {
+            open += (flags & kBelow) == 0;
+        } else if ((flags & kBelow) && !(was & kBelow)) {
+            --open;
         }
+    };
+    for (const VersionKey& version : mine)
+        if (const VersionKey key = resolved(version); key.step && m_parents.count(key))
+            reach(key, kMine);
+    for (const VersionKey& version : theirs)
+        if (const VersionKey key = resolved(version); key.step && m_parents.count(key))
+            reach(key, kTheirs);
+    std::vector<VersionKey> newest;
+    while (open > 0) {
+        const VersionKey key = *pending.begin();
+        pending.erase(pending.begin());
+        unsigned char flags = reached[key];
+        if (!(flags & kBelow)) {
+            --open;
+            if ((flags & (kMine | kTheirs)) == (kMine | kTheirs) && usable(key)) {
+                newest.push_back(key);
+                flags |= kBelow;
+            }
+        }
+        for (const VersionKey& parent : parentsOf(key))
+            reach(parent, flags);
     }
     return newest;
 }

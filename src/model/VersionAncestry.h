@@ -66,7 +66,7 @@ private:
     VersionKey resolved(const VersionKey& version) const;
     // The recorded parents of a known version, step 0 ones resolved.
     std::vector<VersionKey> parentsOf(const VersionKey& version) const;
-    std::vector<VersionKey> ancestors(const std::vector<VersionKey>& from) const;
+    std::vector<VersionKey> ancestors(const std::vector<VersionKey>& from, std::uint32_t lowest) const;
 
     std::map<VersionKey, std::vector<VersionKey>> m_parents;
 };

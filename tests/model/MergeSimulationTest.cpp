@@ -346,10 +346,10 @@ class MergeSimulation : public testing::TestWithParam<int>
 
 } // namespace
 
-// The computers settle on one collection, and no link added and kept anywhere is lost on the way:
-// each merge takes as its base the newest version both sides grew from, as the computers'
-// version records tell. Deleted links that came back are printed, not held to zero: a category
-// moved or emptied on one side as the other changed it is kept, and at times its links with it.
+// The computers settle on one collection, no link added and kept anywhere is lost on the way,
+// and no link deleted (and not changed elsewhere since) comes back: each merge takes as its base
+// the newest version both sides grew from, as the computers' version records tell, from the
+// files of the saves they keep.
 TEST_P(MergeSimulation, ComputersSharingAFolderSettleOnOneCollection)
 {
     const int replicas = GetParam();
@@ -372,6 +372,7 @@ TEST_P(MergeSimulation, ComputersSharingAFolderSettleOnOneCollection)
         f.copyMerges, f.guessedBases, f.copiesMade, f.conflicts, f.quietRounds, sim.alive().size(), lost,
         sim.deleted().size(), returned);
     EXPECT_EQ(lost, 0) << "links added and never deleted are missing";
+    EXPECT_EQ(returned, 0) << "deleted links came back";
 }
 
 // 5 computers; PELVOR_MERGE_SIMULATION_REPLICAS (say "10,20") runs other counts instead.
