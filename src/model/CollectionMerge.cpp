@@ -713,15 +713,7 @@ template <typename Sink> void Merger::write(Sink& sink)
             ids.push_back(numbers[c]);
         return ids;
     };
-    auto linkIds = [&](const Side& side, int sideCat, const std::vector<int>& numbers) {
-        std::vector<int> ids;
-        if (sideCat < 0)
-            return ids;
-        for (int l = side.linkStart[sideCat]; l < side.linkStart[sideCat + 1]; ++l)
-            ids.push_back(numbers[l]);
-        return ids;
-    };
-    std::vector<int> baseNumbers(static_cast<std::size_t>(std::max(m_base.Cats(), m_base.Links())));
+    std::vector<int> baseNumbers(static_cast<std::size_t>(m_base.Cats()));
     for (int i = 0; i < static_cast<int>(baseNumbers.size()); ++i)
         baseNumbers[i] = i;
 
@@ -746,17 +738,25 @@ template <typename Sink> void Merger::write(Sink& sink)
                                             linkCount(m_theirs, cat.theirs));
     OrderMerger linkOrder(mostLinks);
     std::vector<int> localLink(m_links.size(), -1), globalLink;
-    auto numberLocally = [&](std::vector<int> ids) {
-        for (int& id : ids) {
+    // Each side's list of a merged category's links, in the category's own numbers; `numbers`
+    // gives the side's links' merged numbers (none for the base: its own).
+    auto localLinkIds = [&](const Side& side, int sideCat, const std::vector<int>* numbers,
+                            std::vector<int>& ids) {
+        ids.clear();
+        if (sideCat < 0)
+            return;
+        for (int l = side.linkStart[sideCat]; l < side.linkStart[sideCat + 1]; ++l) {
+            const int id = numbers ? (*numbers)[l] : l;
             int& local = localLink[id];
             if (local < 0) {
                 local = static_cast<int>(globalLink.size());
                 globalLink.push_back(id);
             }
-            id = local;
+            ids.push_back(local);
         }
-        return ids;
     };
+    std::vector<int> sideLinks[3];
+    std::vector<char> member; // of each local number: whether the link is in the category at hand
     std::vector<int> order;
     auto orderedKids = [&](int c) {
         const int slot = c < 0 ? catIds : c;
@@ -799,11 +799,15 @@ template <typename Sink> void Merger::write(Sink& sink)
         links.clear();
         if (linksIn[c] > 0) {
             auto isMember = [&](int x) { return m_links[x].keep && m_links[x].cat == c; };
+            localLinkIds(m_base, cat.base, nullptr, sideLinks[0]);
+            localLinkIds(m_mine, cat.mine, &m_mineLink, sideLinks[1]);
+            localLinkIds(m_theirs, cat.theirs, &m_theirsLink, sideLinks[2]);
+            member.resize(globalLink.size());
+            for (std::size_t local = 0; local < globalLink.size(); ++local)
+                member[local] = isMember(globalLink[local]);
             linkOrder.Merge(
-                numberLocally(linkIds(m_base, cat.base, baseNumbers)),
-                numberLocally(linkIds(m_mine, cat.mine, m_mineLink)),
-                numberLocally(linkIds(m_theirs, cat.theirs, m_theirsLink)),
-                [&](int local) { return isMember(globalLink[local]); }, links);
+                sideLinks[0], sideLinks[1], sideLinks[2], [&](int local) { return member[local] != 0; },
+                links);
             for (int& l : links)
                 l = globalLink[l];
             if (static_cast<int>(links.size()) < linksIn[c])
