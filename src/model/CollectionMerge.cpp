@@ -361,6 +361,10 @@ private:
             const bool sameDescriptions = sameAddresses &&
                                           (link.mine < 0 || m_mine.sameDescription[link.mine]) &&
                                           (link.theirs < 0 || m_theirs.sameDescription[link.theirs]);
+            if (sameDescriptions && link.mine >= 0 && link.theirs >= 0) {
+                decideKeptAlike(id, cursors);
+                continue;
+            }
             std::optional<std::string_view> addresses[3], descriptions[3];
             std::optional<int> held[3], cats[3];
             for (int side = 0; side < 3; ++side) {
@@ -418,6 +422,23 @@ private:
             if (takeCat == Take::Conflict)
                 m_conflicts.push_back({MergeConflictKind::MovedBoth, link.cat, address()});
         }
+    }
+
+    // Decides a link that all three hold with the very same texts, the most common one by far:
+    // only its category can differ.
+    void decideKeptAlike(int id, LinkCursor (&cursors)[3])
+    {
+        Link& link = m_links[id];
+        const std::optional<int> cats[3] = {cursors[0].Cat(link.base), m_mineCat[cursors[1].Cat(link.mine)],
+                                            m_theirsCat[cursors[2].Cat(link.theirs)]};
+        const std::optional<int> held(0);
+        const Take takeCat = decide(cats[0], cats[1], cats[2], sameId);
+        link.address = link.description = decide(held, held, held, sameId);
+        link.cat = taken(takeCat == Take::Conflict ? Take::Mine : takeCat, cats[0], cats[1], cats[2]);
+        link.keep = true;
+        countLink(link, cats[1], false, false);
+        if (takeCat == Take::Conflict)
+            m_conflicts.push_back({MergeConflictKind::MovedBoth, link.cat, cursors[0].Address(link.base)});
     }
 
     // Counts the decided link, given mine's category (merged) of it, and whether its address and
