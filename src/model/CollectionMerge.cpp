@@ -22,7 +22,7 @@ namespace {
 constexpr int kAbsent = -2;
 
 // Which side's value a three-way decision takes.
-enum class Take { Base, Mine, Theirs, Conflict };
+enum class Take : unsigned char { Base, Mine, Theirs, Conflict };
 
 // `mine` or `theirs` absent means that side deleted the item, which changes none of its values.
 template <typename Value, typename Same>
@@ -266,6 +266,8 @@ private:
         m_mineLink.resize(static_cast<std::size_t>(m_mine.Links()));
         m_theirsLink.resize(static_cast<std::size_t>(m_theirs.Links()));
         std::unordered_map<std::uint64_t, std::vector<int>> newOnMine;
+        // Each side's links that the base lacks, in order: few, and all that the rest looks at.
+        std::vector<int> mineNew, theirsNew;
         auto newKey = [](int cat, std::string_view address) {
             return AddressHash(address) ^ (static_cast<std::uint64_t>(cat) * 0x9E3779B97F4A7C15ull);
         };
@@ -276,6 +278,7 @@ private:
             }
             m_mineLink[l] = static_cast<int>(m_links.size());
             m_links.emplace_back(-1, l, -1);
+            mineNew.push_back(l);
             newOnMine[newKey(m_mineCat[m_mine.linkCat[l]], m_mine.Address(l))].push_back(m_mineLink[l]);
         }
         for (int l = 0; l < m_theirs.Links(); ++l) {
@@ -283,6 +286,7 @@ private:
                 m_theirsLink[l] = m_theirs.linkMatch[l];
                 continue;
             }
+            theirsNew.push_back(l);
             const int cat = m_theirsCat[m_theirs.linkCat[l]];
             const auto found = newOnMine.find(newKey(cat, m_theirs.Address(l)));
             int same = -1;
@@ -306,11 +310,11 @@ private:
         // The same link new on both sides in categories that differ (one side renamed or moved
         // the category as the other filed the link) is one link too, filed where mine put it.
         std::unordered_map<std::uint64_t, std::vector<int>> mineLeft;
-        for (int l = m_mine.Links() - 1; l >= 0; --l)
-            if (m_mine.linkMatch[l] < 0 && m_links[m_mineLink[l]].theirs < 0)
-                mineLeft[AddressHash(m_mine.Address(l))].push_back(m_mineLink[l]);
-        for (int l = 0; l < m_theirs.Links(); ++l) {
-            if (m_theirs.linkMatch[l] >= 0 || m_theirsLink[l] >= 0)
+        for (auto l = mineNew.rbegin(); l != mineNew.rend(); ++l)
+            if (m_links[m_mineLink[*l]].theirs < 0)
+                mineLeft[AddressHash(m_mine.Address(*l))].push_back(m_mineLink[*l]);
+        for (const int l : theirsNew) {
+            if (m_theirsLink[l] >= 0)
                 continue;
             if (const auto found = mineLeft.find(AddressHash(m_theirs.Address(l))); found != mineLeft.end())
                 for (auto it = found->second.rbegin(); it != found->second.rend(); ++it)
