@@ -682,6 +682,50 @@ private:
 
     template <typename Sink> void write(Sink& sink);
 
+    // Whether the side's links of the category are the base's, in the base's order.
+    bool asInBase(const Cat& cat, const Side& side, int sideCat, const std::vector<int>& numbers) const
+    {
+        if (cat.base < 0 || sideCat < 0)
+            return false;
+        const int first = side.linkStart[sideCat], baseFirst = m_base.linkStart[cat.base];
+        const int count = side.linkStart[sideCat + 1] - first;
+        if (count != m_base.linkStart[cat.base + 1] - baseFirst)
+            return false;
+        for (int i = 0; i < count; ++i)
+            if (numbers[first + i] != baseFirst + i)
+                return false;
+        return true;
+    }
+
+    // The category's links in the order of the side that changed them, when the other side left
+    // them as in the base and the changing side holds every link the category keeps: the order
+    // merge gives just that, and most categories are so. `links` gets them; false when the
+    // category is not so.
+    bool takeOneSidesOrder(const Cat& cat, int kept, std::vector<int>& links) const
+    {
+        const Side* side = nullptr;
+        int sideCat = -1;
+        const std::vector<int>* numbers = nullptr;
+        if (asInBase(cat, m_theirs, cat.theirs, m_theirsLink)) {
+            side = &m_mine, sideCat = cat.mine, numbers = &m_mineLink;
+        } else if (asInBase(cat, m_mine, cat.mine, m_mineLink)) {
+            side = &m_theirs, sideCat = cat.theirs, numbers = &m_theirsLink;
+        }
+        if (!side || sideCat < 0)
+            return false;
+        const int c = static_cast<int>(&cat - m_cats.data());
+        links.clear();
+        for (int l = side->linkStart[sideCat]; l < side->linkStart[sideCat + 1]; ++l) {
+            const Link& link = m_links[(*numbers)[l]];
+            if (link.keep && link.cat == c)
+                links.push_back((*numbers)[l]);
+        }
+        if (static_cast<int>(links.size()) == kept)
+            return true;
+        links.clear();
+        return false;
+    }
+
     // The link's address and description as decided.
     std::pair<std::string_view, std::string_view> textsOf(int id, LinkCursor (&cursors)[3]) const
     {
@@ -822,7 +866,7 @@ template <typename Sink> void Merger::write(Sink& sink)
         const int c = top.kids[top.next++];
         const Cat& cat = m_cats[c];
         links.clear();
-        if (linksIn[c] > 0) {
+        if (linksIn[c] > 0 && !takeOneSidesOrder(cat, linksIn[c], links)) {
             auto isMember = [&](int x) { return m_links[x].keep && m_links[x].cat == c; };
             localLinkIds(m_base, cat.base, nullptr, sideLinks[0]);
             localLinkIds(m_mine, cat.mine, &m_mineLink, sideLinks[1]);
