@@ -22,7 +22,7 @@ namespace {
 constexpr int kAbsent = -2;
 
 // Which side's value a three-way decision takes.
-enum class Take { Base, Mine, Theirs, Conflict };
+enum class Take : unsigned char { Base, Mine, Theirs, Conflict };
 
 // `mine` or `theirs` absent means that side deleted the item, which changes none of its values.
 template <typename Value, typename Same>
@@ -266,6 +266,8 @@ private:
         m_mineLink.resize(static_cast<std::size_t>(m_mine.Links()));
         m_theirsLink.resize(static_cast<std::size_t>(m_theirs.Links()));
         std::unordered_map<std::uint64_t, std::vector<int>> newOnMine;
+        // Each side's links that the base lacks, in order: few, and all that the rest looks at.
+        std::vector<int> mineNew, theirsNew;
         auto newKey = [](int cat, std::string_view address) {
             return AddressHash(address) ^ (static_cast<std::uint64_t>(cat) * 0x9E3779B97F4A7C15ull);
         };
@@ -276,6 +278,7 @@ private:
             }
             m_mineLink[l] = static_cast<int>(m_links.size());
             m_links.emplace_back(-1, l, -1);
+            mineNew.push_back(l);
             newOnMine[newKey(m_mineCat[m_mine.linkCat[l]], m_mine.Address(l))].push_back(m_mineLink[l]);
         }
         for (int l = 0; l < m_theirs.Links(); ++l) {
@@ -283,6 +286,7 @@ private:
                 m_theirsLink[l] = m_theirs.linkMatch[l];
                 continue;
             }
+            theirsNew.push_back(l);
             const int cat = m_theirsCat[m_theirs.linkCat[l]];
             const auto found = newOnMine.find(newKey(cat, m_theirs.Address(l)));
             int same = -1;
@@ -306,11 +310,11 @@ private:
         // The same link new on both sides in categories that differ (one side renamed or moved
         // the category as the other filed the link) is one link too, filed where mine put it.
         std::unordered_map<std::uint64_t, std::vector<int>> mineLeft;
-        for (int l = m_mine.Links() - 1; l >= 0; --l)
-            if (m_mine.linkMatch[l] < 0 && m_links[m_mineLink[l]].theirs < 0)
-                mineLeft[AddressHash(m_mine.Address(l))].push_back(m_mineLink[l]);
-        for (int l = 0; l < m_theirs.Links(); ++l) {
-            if (m_theirs.linkMatch[l] >= 0 || m_theirsLink[l] >= 0)
+        for (auto l = mineNew.rbegin(); l != mineNew.rend(); ++l)
+            if (m_links[m_mineLink[*l]].theirs < 0)
+                mineLeft[AddressHash(m_mine.Address(*l))].push_back(m_mineLink[*l]);
+        for (const int l : theirsNew) {
+            if (m_theirsLink[l] >= 0)
                 continue;
             if (const auto found = mineLeft.find(AddressHash(m_theirs.Address(l))); found != mineLeft.end())
                 for (auto it = found->second.rbegin(); it != found->second.rend(); ++it)
@@ -361,6 +365,10 @@ private:
             const bool sameDescriptions = sameAddresses &&
                                           (link.mine < 0 || m_mine.sameDescription[link.mine]) &&
                                           (link.theirs < 0 || m_theirs.sameDescription[link.theirs]);
+            if (sameDescriptions && link.mine >= 0 && link.theirs >= 0) {
+                decideKeptAlike(id, cursors);
+                continue;
+            }
             std::optional<std::string_view> addresses[3], descriptions[3];
             std::optional<int> held[3], cats[3];
             for (int side = 0; side < 3; ++side) {
@@ -418,6 +426,23 @@ private:
             if (takeCat == Take::Conflict)
                 m_conflicts.push_back({MergeConflictKind::MovedBoth, link.cat, address()});
         }
+    }
+
+    // Decides a link that all three hold with the very same texts, the most common one by far:
+    // only its category can differ.
+    void decideKeptAlike(int id, LinkCursor (&cursors)[3])
+    {
+        Link& link = m_links[id];
+        const std::optional<int> cats[3] = {cursors[0].Cat(link.base), m_mineCat[cursors[1].Cat(link.mine)],
+                                            m_theirsCat[cursors[2].Cat(link.theirs)]};
+        const std::optional<int> held(0);
+        const Take takeCat = decide(cats[0], cats[1], cats[2], sameId);
+        link.address = link.description = decide(held, held, held, sameId);
+        link.cat = taken(takeCat == Take::Conflict ? Take::Mine : takeCat, cats[0], cats[1], cats[2]);
+        link.keep = true;
+        countLink(link, cats[1], false, false);
+        if (takeCat == Take::Conflict)
+            m_conflicts.push_back({MergeConflictKind::MovedBoth, link.cat, cursors[0].Address(link.base)});
     }
 
     // Counts the decided link, given mine's category (merged) of it, and whether its address and
@@ -668,6 +693,50 @@ private:
 
     template <typename Sink> void write(Sink& sink);
 
+    // Whether the side's links of the category are the base's, in the base's order.
+    bool asInBase(const Cat& cat, const Side& side, int sideCat, const std::vector<int>& numbers) const
+    {
+        if (cat.base < 0 || sideCat < 0)
+            return false;
+        const int first = side.linkStart[sideCat], baseFirst = m_base.linkStart[cat.base];
+        const int count = side.linkStart[sideCat + 1] - first;
+        if (count != m_base.linkStart[cat.base + 1] - baseFirst)
+            return false;
+        for (int i = 0; i < count; ++i)
+            if (numbers[first + i] != baseFirst + i)
+                return false;
+        return true;
+    }
+
+    // The category's links in the order of the side that changed them, when the other side left
+    // them as in the base and the changing side holds every link the category keeps: the order
+    // merge gives just that, and most categories are so. `links` gets them; false when the
+    // category is not so.
+    bool takeOneSidesOrder(const Cat& cat, int kept, std::vector<int>& links) const
+    {
+        const Side* side = nullptr;
+        int sideCat = -1;
+        const std::vector<int>* numbers = nullptr;
+        if (asInBase(cat, m_theirs, cat.theirs, m_theirsLink)) {
+            side = &m_mine, sideCat = cat.mine, numbers = &m_mineLink;
+        } else if (asInBase(cat, m_mine, cat.mine, m_mineLink)) {
+            side = &m_theirs, sideCat = cat.theirs, numbers = &m_theirsLink;
+        }
+        if (!side || sideCat < 0)
+            return false;
+        const int c = static_cast<int>(&cat - m_cats.data());
+        links.clear();
+        for (int l = side->linkStart[sideCat]; l < side->linkStart[sideCat + 1]; ++l) {
+            const Link& link = m_links[(*numbers)[l]];
+            if (link.keep && link.cat == c)
+                links.push_back((*numbers)[l]);
+        }
+        if (static_cast<int>(links.size()) == kept)
+            return true;
+        links.clear();
+        return false;
+    }
+
     // The link's address and description as decided.
     std::pair<std::string_view, std::string_view> textsOf(int id, LinkCursor (&cursors)[3]) const
     {
@@ -724,15 +793,7 @@ template <typename Sink> void Merger::write(Sink& sink)
             ids.push_back(numbers[c]);
         return ids;
     };
-    auto linkIds = [&](const Side& side, int sideCat, const std::vector<int>& numbers) {
-        std::vector<int> ids;
-        if (sideCat < 0)
-            return ids;
-        for (int l = side.linkStart[sideCat]; l < side.linkStart[sideCat + 1]; ++l)
-            ids.push_back(numbers[l]);
-        return ids;
-    };
-    std::vector<int> baseNumbers(static_cast<std::size_t>(std::max(m_base.Cats(), m_base.Links())));
+    std::vector<int> baseNumbers(static_cast<std::size_t>(m_base.Cats()));
     for (int i = 0; i < static_cast<int>(baseNumbers.size()); ++i)
         baseNumbers[i] = i;
 
@@ -757,17 +818,25 @@ template <typename Sink> void Merger::write(Sink& sink)
                                             linkCount(m_theirs, cat.theirs));
     OrderMerger linkOrder(mostLinks);
     std::vector<int> localLink(m_links.size(), -1), globalLink;
-    auto numberLocally = [&](std::vector<int> ids) {
-        for (int& id : ids) {
+    // Each side's list of a merged category's links, in the category's own numbers; `numbers`
+    // gives the side's links' merged numbers (none for the base: its own).
+    auto localLinkIds = [&](const Side& side, int sideCat, const std::vector<int>* numbers,
+                            std::vector<int>& ids) {
+        ids.clear();
+        if (sideCat < 0)
+            return;
+        for (int l = side.linkStart[sideCat]; l < side.linkStart[sideCat + 1]; ++l) {
+            const int id = numbers ? (*numbers)[l] : l;
             int& local = localLink[id];
             if (local < 0) {
                 local = static_cast<int>(globalLink.size());
                 globalLink.push_back(id);
             }
-            id = local;
+            ids.push_back(local);
         }
-        return ids;
     };
+    std::vector<int> sideLinks[3];
+    std::vector<char> member; // of each local number: whether the link is in the category at hand
     std::vector<int> order;
     auto orderedKids = [&](int c) {
         const int slot = c < 0 ? catIds : c;
@@ -808,13 +877,17 @@ template <typename Sink> void Merger::write(Sink& sink)
         const int c = top.kids[top.next++];
         const Cat& cat = m_cats[c];
         links.clear();
-        if (linksIn[c] > 0) {
+        if (linksIn[c] > 0 && !takeOneSidesOrder(cat, linksIn[c], links)) {
             auto isMember = [&](int x) { return m_links[x].keep && m_links[x].cat == c; };
+            localLinkIds(m_base, cat.base, nullptr, sideLinks[0]);
+            localLinkIds(m_mine, cat.mine, &m_mineLink, sideLinks[1]);
+            localLinkIds(m_theirs, cat.theirs, &m_theirsLink, sideLinks[2]);
+            member.resize(globalLink.size());
+            for (std::size_t local = 0; local < globalLink.size(); ++local)
+                member[local] = isMember(globalLink[local]);
             linkOrder.Merge(
-                numberLocally(linkIds(m_base, cat.base, baseNumbers)),
-                numberLocally(linkIds(m_mine, cat.mine, m_mineLink)),
-                numberLocally(linkIds(m_theirs, cat.theirs, m_theirsLink)),
-                [&](int local) { return isMember(globalLink[local]); }, links);
+                sideLinks[0], sideLinks[1], sideLinks[2], [&](int local) { return member[local] != 0; },
+                links);
             for (int& l : links)
                 l = globalLink[l];
             if (static_cast<int>(links.size()) < linksIn[c])
