@@ -90,7 +90,10 @@ void QtModalQuestions::reportBox(const std::string& caption, const std::string& 
         box.setMaximumHeight(room.height() * 9 / 10);
         list->setFocus();
     } else {
-        box.resize(std::min(520, room.width() * 9 / 10), box.sizeHint().height());
+        // As tall as the text needs at that width: no empty band around it.
+        const int width = std::min(520, room.width() * 9 / 10);
+        box.resize(width,
+                   layout->hasHeightForWidth() ? layout->heightForWidth(width) : box.sizeHint().height());
     }
     box.exec();
 }

@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEventLoop>
+#include <QLabel>
+#include <QLayout>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
@@ -429,6 +431,28 @@ TEST_F(MergeCommandsTest, TheSummaryOfALongListStaysOnTheScreen)
         static_cast<QDialog*>(box)->accept();
     });
     qt.reportBox("Merge", "summary", table);
+    EXPECT_TRUE(looked);
+}
+
+// A summary without conflicts is as tall as its text: no empty band above or below it.
+TEST_F(MergeCommandsTest, TheSummaryWithoutConflictsIsAsTallAsItsText)
+{
+    QtModalQuestions qt;
+    bool looked = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        auto* text = box->findChild<QLabel*>();
+        ASSERT_NE(text, nullptr);
+        EXPECT_LE(text->height(), text->heightForWidth(text->width()) + 2);
+        EXPECT_LE(text->geometry().top(), box->layout()->contentsMargins().top() + 2);
+        looked = true;
+        static_cast<QDialog*>(box)->accept();
+    });
+    qt.reportBox("Merge",
+                 "Merged with links.sync-conflict-20261217-160000-DDDDDDD.plv: 0 added, 1 deleted, 0 moved, "
+                 "0 changed, 0 conflicts.",
+                 ReportTable{});
     EXPECT_TRUE(looked);
 }
 
