@@ -12,7 +12,6 @@
 #include "model/TTovTreeNodes.h"
 #include "model/TreeUpdateBlock.h"
 #include "model/VersionLog.h"
-
 #include "platform/Errors.h"
 #include "platform/Text.h"
 

@@ -157,10 +157,10 @@ VersionAncestry::NewestShared(const std::vector<VersionKey>& mine, const std::ve
         }
     };
     for (const VersionKey& version : mine)
-        if (const VersionKey key = resolved(version); key.step && m_parents.count(key))
+        if (const VersionKey key = resolved(version); key.step)
             reach(key, kMine);
     for (const VersionKey& version : theirs)
-        if (const VersionKey key = resolved(version); key.step && m_parents.count(key))
+        if (const VersionKey key = resolved(version); key.step)
             reach(key, kTheirs);
     std::vector<VersionKey> newest;
     while (open > 0) {
